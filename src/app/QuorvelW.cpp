@@ -1,0 +1,365 @@
+#include "app/QuorvelW.h"
+
+#include "app/CommandLine.h"
+#include "app/LaunchFile.h"
+#include "app/ProgramFolder.h"
+#include "app/QuorvelView.h"
+#include "comms/MestraIF.h"
+#include "comms/Properties.h"
+#include "site/Exception.h"
+#include "site/SiteExt.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Quorvel1 {
+
+namespace {
+
+TQuorvelW* theController = nullptr;
+
+const QString ErrLogDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+} // namespace
+
+TQuorvelW* Controller()
+{
+    return theController;
+}
+
+TQuorvelW::TQuorvelW(TQuorvelView& view) : view_(view)
+{
+    Q_ASSERT(theController == nullptr);
+    ProgramDir.SetPath(ProgramFolder());
+    link_ = std::make_unique<Pelk::TMestraIF>();
+    site_ = std::make_unique<TSiteExt>();
+    properties_ = std::make_unique<TProperties>(ProgramDir.Dir, SettingsFileName);
+    theController = this;
+}
+
+TQuorvelW::~TQuorvelW()
+{
+    theController = nullptr;
+    link_.reset();
+    site_.reset();
+    properties_.reset();
+    ErrLog.reset();
+}
+
+// --- Start and end ---------------------------------------------------------
+
+bool TQuorvelW::Start(const QStringList& arguments)
+{
+    const TCommandLine line = ParseCommandLine(arguments, Properties().LastSite);
+    Options = line.Options;
+    view_.ShowSiteTab();
+    view_.SetStatusText(QStringLiteral(QUORVEL_VERSION), StatusPanel::Spare);
+    view_.SetStatusText(QString(), StatusPanel::Status);
+    NewSiteCommand();
+    return RunLaunch(line.Options, line.SitePath);
+}
+
+bool TQuorvelW::QueryClose()
+{
+    Properties().Save();
+    return ConfirmSaveChanges();
+}
+
+void TQuorvelW::Closing()
+{
+    Disconnect();
+}
+
+// --- Launch routine --------------------------------------------------------
+
+bool TQuorvelW::RunLaunch(const QString& options, const QString& sitePath)
+{
+    Options = options;
+    Automatic = HasOption(OptionLetter::Automatic);
+    if ((Automatic || HasOption(OptionLetter::ErrorLog)) && !ErrLog)
+        OpenErrLog(Properties().ErrorLog);
+
+    bool succeeded = false;
+    QString logPath;
+    if (!sitePath.isEmpty() && OpenSite(sitePath)) {
+        RefreshView();
+        succeeded = RunLaunchCommands(logPath);
+    }
+    if (!HasOption(OptionLetter::StayOpen))
+        Disconnect();
+    if (Automatic)
+        WriteLaunch(succeeded, sitePath, logPath);
+    return Automatic && !HasOption(OptionLetter::StayOpen);
+}
+
+// Connect, download, alarms, trips, clear alarms, set time: in this order.
+// Without a connection nothing else is tried and the run has failed.
+bool TQuorvelW::RunLaunchCommands(QString& logPath)
+{
+    if (!HasOption(OptionLetter::Remote) && !HasOption(OptionLetter::Local))
+        return false;
+    if (!Connect(!HasOption(OptionLetter::Local)))
+        return false;
+
+    bool succeeded = true;
+    if (HasOption(OptionLetter::Download))
+        succeeded = DownloadLog();
+    if (succeeded)
+        logPath = Site().LastLog;
+    if (HasOption(OptionLetter::Alarms)) {
+        const bool alarms = CollectAlarms();
+        bool trips = true;
+        if (alarms && HasOption(OptionLetter::Trips))
+            trips = CollectTrips();
+        if (alarms && trips && HasOption(OptionLetter::ClearAlarms))
+            ClearAlarms(0);
+        succeeded = succeeded && alarms && trips;
+    }
+    if (HasOption(OptionLetter::SetTime))
+        SetLoggerTime();
+    return succeeded;
+}
+
+QString TQuorvelW::LaunchFilePath()
+{
+    ProgramDir.SetName(LaunchFileBaseName);
+    ProgramDir.SetExt(LaunchFileExt);
+    return ProgramDir.FullPath();
+}
+
+void TQuorvelW::WriteLaunch(bool succeeded, const QString& sitePath, const QString& logPath)
+{
+    launchWritten_ = WriteLaunchFile(LaunchFilePath(), LaunchFileText(succeeded, sitePath, logPath));
+    launchResult_ = succeeded;
+}
+
+bool TQuorvelW::HasOption(char letter) const
+{
+    return HasOptionLetter(Options, letter);
+}
+
+// --- Reporting -------------------------------------------------------------
+
+int TQuorvelW::Report(const QString& message, const QString& caption, int flags)
+{
+    if (!Automatic)
+        return view_.ShowMessage(message, caption, flags);
+    WriteErrLog(message + QStringLiteral(": ") + caption + QLatin1Char('\n'));
+    return MessageAnswer::None;
+}
+
+int TQuorvelW::ReportError(const QString& message)
+{
+    return Report(message, ErrorCaption, MessageFlags::IconError | MessageFlags::Ok);
+}
+
+// Unbuffered, so that every line is in the file as soon as it is written:
+// the log is what a supervisor reads after a run that may have crashed.
+void TQuorvelW::OpenErrLog(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text
+                   | QIODevice::Unbuffered))
+        ErrLog = std::move(file);
+}
+
+void TQuorvelW::WriteErrLog(const QString& text)
+{
+    if (ErrLog)
+        ErrLog->write(text.toUtf8());
+}
+
+// --- Site files ------------------------------------------------------------
+
+// The site's files are loaded and saved by the site with the extension
+// ".ste", and loading makes the site's folder the current one: the path is
+// kept absolute so that it still names the same file afterwards.
+void TQuorvelW::SetSiteFile(const QString& path)
+{
+    SiteFile.SetPath(QFileInfo(path).absoluteFilePath());
+    SiteFile.SetExt(SiteFileExt);
+}
+
+bool TQuorvelW::OpenSite(const QString& path)
+{
+    SetSiteFile(path);
+    WriteErrLog(QStringLiteral("\n*** QuorvelW %1 Site: %2\n")
+                    .arg(QDateTime::currentDateTime().toString(ErrLogDateTimeFormat), path));
+    if (!Site().Load(SiteFile.FullPath())) {
+        ReportError(QStringLiteral("Couldn't open site: ") + path);
+        return false;
+    }
+    Properties().LastSite = SiteFile.FullPath();
+    return true;
+}
+
+bool TQuorvelW::SaveSite()
+{
+    if (!Site().Save(SiteFile.FullPath())) {
+        ReportError(QStringLiteral("Couldn't save site"));
+        return false;
+    }
+    Properties().LastSite = SiteFile.FullPath();
+    return true;
+}
+
+bool TQuorvelW::NewSite()
+{
+    SiteFile.SetName(QString());
+    Site().NewSite();
+    return true;
+}
+
+bool TQuorvelW::ConfirmSaveChanges()
+{
+    if (!Site().IsModified())
+        return true;
+    if (Automatic || Properties().AutoSave) {
+        SaveSiteCommand(false);
+        return true;
+    }
+    const int answer = Report(QStringLiteral("Save changes to site?"), QStringLiteral("Confirm"),
+                              MessageFlags::YesNoCancel | MessageFlags::IconQuestion);
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    if (answer == MessageAnswer::Yes)
+        SaveSiteCommand(false);
+    return true;
+}
+
+// A plain save goes to the open site file without a question, except when
+// there is no file name yet or the file failed to load: then the site in
+// memory is only part of that file, and saving it there would destroy the
+// rest. The user picks a file instead; without a user nothing is saved.
+bool TQuorvelW::SaveNeedsDialog(bool saveAs) const
+{
+    return saveAs || SiteFile.Name.isEmpty() || site_->LoadFailed();
+}
+
+void TQuorvelW::SaveSiteCommand(bool saveAs)
+{
+    view_.StoreFieldsToSite();
+    if (SaveNeedsDialog(saveAs)) {
+        if (Automatic && !saveAs) {
+            view_.UpdateCaption(Caption());
+            return;
+        }
+        const QString preset = SiteFile.Name.isEmpty() ? QString() : SiteFile.FileName();
+        const QString chosen = view_.AskSaveFileName(DialogFolder(), preset);
+        if (chosen.isEmpty()) {
+            view_.UpdateCaption(Caption());
+            return;
+        }
+        SetSiteFile(chosen);
+    }
+    if (!SaveSite())
+        SiteFile.SetName(QString());
+    view_.UpdateCaption(Caption());
+}
+
+void TQuorvelW::OpenSiteCommand()
+{
+    if (!ConfirmSaveChanges())
+        return;
+    const QString chosen = view_.AskOpenFileName(DialogFolder(), SiteFile.FileName());
+    if (!chosen.isEmpty()) {
+        OpenSite(chosen);
+        view_.RefreshFromSite();
+    }
+    view_.UpdateCaption(Caption());
+}
+
+void TQuorvelW::NewSiteCommand()
+{
+    if (!ConfirmSaveChanges())
+        return;
+    NewSite();
+    RefreshView();
+}
+
+QString TQuorvelW::DialogFolder() const
+{
+    return SiteFile.Dir.isEmpty() ? properties_->SitesPath : SiteFile.Dir;
+}
+
+QString TQuorvelW::Caption() const
+{
+    const QString name = SiteFile.Name.isEmpty() ? UntitledName : SiteFile.Name;
+    return BaseCaption + QStringLiteral(" - ") + name;
+}
+
+void TQuorvelW::RefreshView()
+{
+    view_.RefreshFromSite();
+    view_.UpdateCaption(Caption());
+}
+
+// --- Connection and the commands on the network ----------------------------
+
+bool TQuorvelW::NotAvailable(const QString& what)
+{
+    ReportError(what + QStringLiteral(" is not available yet"));
+    return false;
+}
+
+bool TQuorvelW::Connect(bool remote)
+{
+    return NotAvailable(remote ? QStringLiteral("Connecting through a modem")
+                               : QStringLiteral("Connecting"));
+}
+
+// Drops whatever is up: the link, its port and the trace. Online time goes to
+// the error log only when the link had been connected.
+bool TQuorvelW::Disconnect()
+{
+    if (!Online && !ModemCall && !link_->IsOpen())
+        return true;
+    const bool wasOnline = Online;
+    Online = false;
+    try {
+        link_->Disconnect();
+        link_->Close();
+    } catch (const Exception& e) {
+        ReportError(e.Message());
+    }
+    if (wasOnline && ConnectTime.isValid())
+        WriteErrLog(QStringLiteral("Online: %1\n")
+                        .arg(ConnectTime.msecsTo(QDateTime::currentDateTime()) / 1000));
+    return true;
+}
+
+bool TQuorvelW::DownloadLog()
+{
+    return NotAvailable(QStringLiteral("Log download"));
+}
+
+bool TQuorvelW::CollectAlarms()
+{
+    if (!ErrLog)
+        return false; // the alarms are collected only to be logged
+    return NotAvailable(QStringLiteral("Alarm collection"));
+}
+
+bool TQuorvelW::CollectTrips()
+{
+    if (!ErrLog)
+        return false;
+    return NotAvailable(QStringLiteral("Trip collection"));
+}
+
+bool TQuorvelW::ClearAlarms(int /*unit*/)
+{
+    return NotAvailable(QStringLiteral("Clearing alarms"));
+}
+
+bool TQuorvelW::SetLoggerTime()
+{
+    return NotAvailable(QStringLiteral("Setting the logger's time"));
+}
+
+QString TQuorvelW::ModemDeviceName(int /*index*/) const
+{
+    return QString();
+}
+
+} // namespace Quorvel1
