@@ -7,7 +7,7 @@
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
-layers=(base settings serial site modem comms jobs logger units app)
+layers=(base settings serial site modem comms jobs logger history units publish app fleet)
 
 rank() {
   local i

@@ -13,6 +13,12 @@ set -euo pipefail
 # Display test: Xvfb, a session bus, the accessibility bus and Python's
 # AT-SPI bindings, to drive the real window as a screen reader does.
 # Fuzzing (scripts/fuzz.sh, not part of the test command): clang and libFuzzer.
+# Sites over IP: ser2net, the serial device server the tests put in front of
+# the simulator. History: SQLite and PostgreSQL 15 (client library and the
+# server the tests start privately). Publishing: libmosquitto and the broker
+# and clients the tests run. Fleet notifications: an SMTP server for the tests
+# (aiosmtpd) and openssl for the test certificates. poppler-utils renders
+# reports' pages for the tests that look at them. ccache speeds rebuilds.
 packages=(
   cmake ninja-build g++
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
@@ -22,6 +28,11 @@ packages=(
   dpkg-dev file
   xvfb xauth dbus-daemon dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   clang libfuzzer-14-dev libclang-rt-14-dev
+  ser2net
+  libsqlite3-dev sqlite3 libpq-dev postgresql-15
+  libmosquitto-dev mosquitto mosquitto-clients
+  python3-aiosmtpd openssl poppler-utils
+  ccache
 )
 
 missing=()
