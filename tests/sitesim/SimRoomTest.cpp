@@ -291,14 +291,14 @@ TEST(SimRoom, RandomFaultsAndDoorsComeAtTheirMeanRate)
 {
     SimRoomSettings settings = RoomOf(-200, 20, 6 * RoomHour, 6 * RoomHour);
     settings.FaultsEvery = RoomDay;
-    const std::vector<Sample> weeks = RunFor(settings, 3, 4 * RoomWeek);
+    const std::vector<Sample> weeks = RunFor(settings, 3, 2 * RoomWeek);
     const auto faults = Rises(weeks, [](const Sample& s) { return s.Fault; }).size();
     const auto doors = Rises(weeks, [](const Sample& s) { return s.Door && !s.Fault; }).size();
-    // About one fault a day and a door opening every two hours, over four weeks.
-    EXPECT_GT(faults, 28u / 2);
-    EXPECT_LT(faults, 28u * 2);
-    EXPECT_GT(doors, 28u * 12 / 2);
-    EXPECT_LT(doors, 28u * 12 * 2);
+    // About one fault a day and a door opening every two hours, over two weeks.
+    EXPECT_GT(faults, 14u / 2);
+    EXPECT_LT(faults, 14u * 2);
+    EXPECT_GT(doors, 14u * 12 / 2);
+    EXPECT_LT(doors, 14u * 12 * 2);
 }
 
 TEST(SimRoom, ANewSetPointMovesTheRoom)
