@@ -36,7 +36,8 @@ UNITS = [(3, "FREEZER3", 0x0C05), (5, "CHILLER5", 0x0C05), (12, "FRIDGE12", 0x0C
 # differential (EE 34, tenths) are found. The plant's time starts with the
 # logger's oldest entry, a week (2016 entries of five minutes) before now, so
 # the faults at minutes 2950, 6600 and 8400 are on days 3, 5 and 6 of the
-# history and the one at minute 10140 comes an hour after the start.
+# history and the one at minute 10140 comes an hour after the start. The
+# buffer leaves room for the last values in the program's 32 KiB log image.
 SCENARIO = """\
 unit 3 alarms 0x0009 name FREEZER3
 unit 5 name CHILLER5
