@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace SiteSim {
 
