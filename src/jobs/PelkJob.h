@@ -3,8 +3,9 @@
 // worker thread. Standing jobs (a positive period) repeat for the whole run,
 // chosen by how long they have waited against their period; one-shot jobs
 // (period 0) are the commands, started by RunJob and run before any standing
-// job. The runner's queue owns every job: create jobs with new and hand them
-// over with Release (RunJob does that for one-shot jobs), never delete them.
+// job. Jobs are made only by the runner's factory (TPelkThread::Make), which
+// builds a job whole and then publishes it to the queue; the queue keeps its
+// memory and the maker holds it by a TJobHandle, never deleting it.
 //
 // Job fields are written by the worker during Step and read by the UI thread
 // in Update, which the worker calls synchronously; only Flags is touched by
@@ -36,10 +37,8 @@ public:
     static constexpr const char* DefaultStatus = "None";
     static constexpr const char* DoneStatus = "Done";
 
-    // Registers the job with the runner's queue, which owns it from then on.
-    // A standing job is active from birth, so the worker may step it at
-    // once: construct standing jobs while the runner is suspended (at
-    // start-up), before the derived part of the job could be half-built.
+    // A standing job is born active, a one-shot job waits for RunJob; either
+    // reaches the worker only once Make has published it, whole.
     TPelkJob(TPelkThread& runner, int32_t period);
     virtual ~TPelkJob();
     TPelkJob(const TPelkJob&) = delete;
@@ -54,9 +53,11 @@ public:
     void SetDone(bool done);
     void SetFailed(bool failed);
     bool Succeeded() const;
-    // Hands the job back to the queue, which frees it at its next pass. The
-    // job must not be touched afterwards.
+    // Hands the job back to the queue, which frees it at its next pass; its
+    // Update is not called again. TJobHandle does this; the job must not be
+    // touched afterwards.
     void Release();
+    bool IsReleased() const { return HasFlag(jfDelete); }
     // A standing job's step that found nothing to do says so, so that the
     // runner can rest instead of spinning through idle steps.
     void NothingToDo() { SetFlag(jfIdle, true); }

@@ -165,7 +165,7 @@ TEST_F(JobQueueTest, ActivatingAJobDoesNotWakeTheRunnerWhileTheLinkIsDown)
 TEST_F(JobQueueTest, RunJobOfNoJobIsRefused)
 {
     try {
-        runner.RunJob(nullptr, false);
+        runner.RunJob({}, false);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TPelkJob::RunJob - null job");
@@ -177,7 +177,7 @@ TEST_F(JobQueueTest, RunJobFailsAtOnceWhileTheLinkIsDown)
     bool stepped = false;
     TestJob* job = NewCommand([&](TestJob&) { stepped = true; });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
     EXPECT_FALSE(stepped);
     EXPECT_TRUE(job->HasFlag(jfDelete));
 }

@@ -30,7 +30,7 @@ TEST_F(JobRunnerTest, SyncUpdateRunsOnTheUiThreadWhileTheWorkerWaits)
             }
         });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
 
     EXPECT_EQ(seenByStepAfterCall, "Half way");
     EXPECT_TRUE(shownOnUiThread);
@@ -51,7 +51,7 @@ TEST_F(JobRunnerTest, AskUserReturnsTheAnswerOfTheReporter)
         answer = self.Runner().AskUser("Overwrite the log file?", "Confirm", 0x24);
     });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
 
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(asked, (std::vector<std::string>{"Overwrite the log file?", "Confirm", "36"}));
@@ -64,7 +64,7 @@ TEST_F(JobRunnerTest, AskUserWithNoReporterAnswersNothing)
     int answer = -1;
     TestJob* job = NewCommand([&](TestJob& self) { answer = self.Runner().AskUser("Go on?", "Confirm", 0x24); });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
     EXPECT_EQ(answer, 0);
 }
 
@@ -76,13 +76,13 @@ TEST_F(JobRunnerTest, RunJobFromInsideAJobsUpdateIsRefused)
         0, [](TestJob& self) { self.SetDone(true); },
         [&](TestJob& self) {
             try {
-                self.Runner().RunJob(NewCommand(), false);
+                Run(NewCommand());
             } catch (const Exception& e) {
                 refusal = e.Message();
             }
         });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
     EXPECT_EQ(refusal, "TPelkJob::RunJob - called during a job's update");
 }
 

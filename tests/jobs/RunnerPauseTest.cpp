@@ -36,7 +36,7 @@ protected:
 
 TEST_F(RunnerPauseTest, NestedHoldsResumeOnlyWhenTheLastIsReleased)
 {
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     ASSERT_TRUE(stepped.Wait());
     {
@@ -57,7 +57,7 @@ TEST_F(RunnerPauseTest, NestedHoldsResumeOnlyWhenTheLastIsReleased)
 
 TEST_F(RunnerPauseTest, AnExceptionLeavingTheHoldStillResumes)
 {
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     ASSERT_TRUE(stepped.Wait());
     try {
@@ -73,7 +73,7 @@ TEST_F(RunnerPauseTest, AnExceptionLeavingTheHoldStillResumes)
 
 TEST_F(RunnerPauseTest, ReleasedWhileOfflineTheRunnerStaysSuspended)
 {
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     {
         TRunnerPause hold(runner);
     }
