@@ -78,14 +78,14 @@ void TQuorvelW::PrepareLink()
 
 // The runner is paused before the link is touched: it breaks off its step and
 // suspends itself. A window's own link operation under way below this call
-// (its waits run the events that brought us here) is cut short instead, and
-// the disconnect runs once it has unwound: the port is never closed under
-// it. Online time goes to the error log only when the link had been
-// connected.
+// (its waits run the events that brought us here) ends at its next request
+// (the request on the line finishes), and the disconnect runs once it has
+// unwound: the port is never closed under it. Online time goes to the error
+// log only when the link had been connected.
 bool TQuorvelW::Disconnect()
 {
     if (runner_->UiLinkBusy()) {
-        link_->Abort();
+        link_->RequestBreak();
         runner_->AfterUiLinkOperations([this] { Disconnect(); });
         return false;
     }

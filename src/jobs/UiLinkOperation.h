@@ -3,9 +3,9 @@
 // write of the memory viewer). Its waits run the event loop, so a command
 // may come while it is under way; it holds the runner for its whole length
 // (its own TRunnerPause, whatever its window does meanwhile) and marks the
-// link busy, so that such a command (disconnect, exit) cuts it short with
-// the link's Abort and does its own work only once it has unwound
-// (TPelkThread::AfterUiLinkOperations). UI thread only.
+// link busy, so that such a command (disconnect, exit) breaks it off at its
+// next request (the link's RequestBreak) and does its own work only once it
+// has unwound (TPelkThread::AfterUiLinkOperations). UI thread only.
 #include "jobs/RunnerPause.h"
 
 namespace Quorvel1 {

@@ -193,3 +193,39 @@ TEST_F(JobQueueTest, StopAllFreesEveryJob)
     EXPECT_EQ(destroyed.load(), 3);
     EXPECT_EQ(runner.Queue().Count(), 0u);
 }
+
+namespace {
+
+// Looks at the queue from its own constructor: the place where a job whose
+// base constructor published it could already be stepped half-built.
+class SelfCountingJob : public TestJob {
+public:
+    SelfCountingJob(TPelkThread& runner, int32_t period, std::size_t& seen) : TestJob(runner, period, [](TestJob&) {})
+    {
+        seen = runner.Queue().Count();
+    }
+};
+
+} // namespace
+
+TEST_F(JobQueueTest, AJobReachesTheQueueOnlyOnceItIsWhole)
+{
+    for (const int32_t period : {0, 50}) {
+        const std::size_t before = runner.Queue().Count();
+        std::size_t seen = 99;
+        auto job = runner.Make<SelfCountingJob>(period, seen);
+        EXPECT_EQ(seen, before) << "period " << period;
+        EXPECT_EQ(runner.Queue().Count(), before + 1) << "period " << period;
+        EXPECT_EQ(job->IsActive(), period != 0);
+    }
+}
+
+TEST_F(JobQueueTest, LettingGoOfTheHandleReleasesTheJob)
+{
+    TestJob* job = NewStanding(50);
+    EXPECT_FALSE(job->HasFlag(jfDelete));
+    jobs.clear();
+    runner.Queue().NextJob();
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(runner.Queue().Count(), 0u);
+}

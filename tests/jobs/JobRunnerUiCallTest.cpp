@@ -102,3 +102,34 @@ TEST_F(JobRunnerTest, ShowProgressWithoutADialogWritesTheStatusBar)
     EXPECT_EQ(panels, (std::vector<std::pair<int, QString>>{
                           {0, "Scan units: Unit 3"}, {2, "40%"}, {0, "Scan units: Unit 3"}, {2, ""}}));
 }
+
+// A window that owns a job lets it go when it closes, possibly while the
+// job is in its step: the update after that step must not reach the window.
+TEST_F(JobRunnerTest, AJobLetGoDuringItsStepIsNotShownAgain)
+{
+    StopRunnerAtEnd stop{runner, jobs};
+    UiEvent inStep;
+    Gate goOn;
+    std::atomic<bool> letGo{false};
+    std::atomic<int> updatesAfterLetGo{0};
+    NewJob(
+        50,
+        [&](TestJob& self) {
+            if (letGo)
+                return self.NothingToDo();
+            inStep.Set();
+            goOn.WaitOpen();
+        },
+        [&](TestJob&) {
+            if (letGo)
+                ++updatesAfterLetGo;
+        });
+    Connect();
+    ASSERT_TRUE(inStep.Wait());
+    letGo = true;
+    jobs.clear();
+    goOn.Open();
+    // Returns once the step and its closing update are over.
+    runner.Pause();
+    EXPECT_EQ(updatesAfterLetGo.load(), 0);
+}
