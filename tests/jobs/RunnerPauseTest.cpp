@@ -6,6 +6,7 @@
 #include "jobs/RunnerPause.h"
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -90,6 +91,11 @@ struct WakeCase {
     const char* name;
     std::function<void(TPelkThread& runner, TestJob& standing)> wake;
 };
+
+void PrintTo(const WakeCase& wake, std::ostream* out)
+{
+    *out << wake.name;
+}
 
 class RunnerHoldWakeTest : public RunnerPauseTest, public ::testing::WithParamInterface<WakeCase> {};
 

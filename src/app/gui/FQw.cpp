@@ -431,13 +431,8 @@ void TFQw::RunCommand(const std::function<void()>& command)
 {
     if (!controller_)
         return;
-    struct TDepth {
-        int& Depth;
-        explicit TDepth(int& depth) : Depth(++depth) {}
-        ~TDepth() { --Depth; }
-    };
     {
-        TDepth depth(commandDepth_);
+        TCommandScope scope(*this);
         try {
             command();
         } catch (const std::exception& e) {
@@ -445,8 +440,19 @@ void TFQw::RunCommand(const std::function<void()>& command)
         }
     }
     ApplyIdleRules();
-    if (closePending_ && !SessionBusy())
-        CloseWhenIdle();
+}
+
+TFQw::TCommandScope::TCommandScope(TFQw& window) : window_(window)
+{
+    ++window_.commandDepth_;
+}
+
+// A close that came during the command runs now that it is over.
+TFQw::TCommandScope::~TCommandScope()
+{
+    --window_.commandDepth_;
+    if (window_.closePending_ && !window_.SessionBusy())
+        window_.CloseWhenIdle();
 }
 
 void TFQw::NotAvailable(const QString& what)
@@ -848,6 +854,7 @@ void TFQw::RunStartup()
     bool end = false;
     try {
         lblDebug->setText(QStringLiteral(" "));
+        TCommandScope scope(*this); // the launch routine runs commands
         end = controller_->Start(arguments_);
     } catch (const std::exception& e) {
         qWarning("Start-up failed: %s", e.what());

@@ -142,6 +142,17 @@ private:
     // A command, or a window's own link operation, is under way below the
     // caller: the session cannot end until it has unwound.
     bool SessionBusy() const;
+    // Counts a command under way for as long as it lives.
+    class TCommandScope {
+    public:
+        explicit TCommandScope(TFQw& window);
+        ~TCommandScope();
+        TCommandScope(const TCommandScope&) = delete;
+        TCommandScope& operator=(const TCommandScope&) = delete;
+
+    private:
+        TFQw& window_;
+    };
     void DeferClose();
     void CloseWhenIdle();
     void EndSession();
