@@ -14,11 +14,14 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace Quorvel1 {
 
 class TPelkThread;
+template <typename>
+class TJobHandle;
 
 // Bit numbers of TPelkJob::Flags.
 enum TJobFlag : uint32_t {
@@ -53,10 +56,7 @@ public:
     void SetDone(bool done);
     void SetFailed(bool failed);
     bool Succeeded() const;
-    // Hands the job back to the queue, which frees it at its next pass; its
-    // Update is not called again. TJobHandle does this; the job must not be
-    // touched afterwards.
-    void Release();
+    // Its handle has let it go: see Release.
     bool IsReleased() const { return HasFlag(jfDelete); }
     // A standing job's step that found nothing to do says so, so that the
     // runner can rest instead of spinning through idle steps.
@@ -78,7 +78,21 @@ public:
 
     static constexpr uint32_t Bit(TJobFlag flag) { return 1u << flag; }
 
+    // Jobs are allocated only by the runner's factory: `new` of a job
+    // anywhere else does not compile.
+    static void operator delete(void* job) { ::operator delete(job); }
+
 private:
+    friend class TPelkThread;
+    template <typename>
+    friend class TJobHandle;
+
+    // Hands the job back to the queue, which frees it at its next pass; its
+    // Update is not called again. Only its handle does this, once.
+    void Release();
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+
     TPelkThread& runner_;
 };
 

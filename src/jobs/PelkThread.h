@@ -93,7 +93,7 @@ public:
     template <typename TJob, typename... Args>
     TJobHandle<TJob> Make(Args&&... args)
     {
-        auto job = std::make_unique<TJob>(*this, std::forward<Args>(args)...);
+        std::unique_ptr<TJob> job(new TJob(*this, std::forward<Args>(args)...));
         TJob* whole = job.get();
         Publish(std::move(job));
         return TJobHandle<TJob>(whole);

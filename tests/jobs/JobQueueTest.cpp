@@ -146,7 +146,8 @@ TEST_F(JobQueueTest, ReleasedJobIsFreedAtTheNextPass)
     TestJob* job = NewJob(0, [](TestJob&) {});
     NewStanding(50);
 
-    job->Release();
+    jobs.erase(jobs.begin()); // the one-shot job's handle goes
+    EXPECT_TRUE(job->HasFlag(jfDelete));
     EXPECT_EQ(destroyed.load(), 0);
     runner.Queue().NextJob();
 
@@ -187,6 +188,7 @@ TEST_F(JobQueueTest, StopAllFreesEveryJob)
     NewStanding(50);
     NewStanding(50);
     NewJob(0, [](TestJob&) {});
+    jobs.clear(); // let go, but no scheduler pass has freed them
 
     runner.StopAll();
 
@@ -218,14 +220,4 @@ TEST_F(JobQueueTest, AJobReachesTheQueueOnlyOnceItIsWhole)
         EXPECT_EQ(runner.Queue().Count(), before + 1) << "period " << period;
         EXPECT_EQ(job->IsActive(), period != 0);
     }
-}
-
-TEST_F(JobQueueTest, LettingGoOfTheHandleReleasesTheJob)
-{
-    TestJob* job = NewStanding(50);
-    EXPECT_FALSE(job->HasFlag(jfDelete));
-    jobs.clear();
-    runner.Queue().NextJob();
-    EXPECT_EQ(destroyed.load(), 1);
-    EXPECT_EQ(runner.Queue().Count(), 0u);
 }

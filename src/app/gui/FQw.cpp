@@ -901,8 +901,7 @@ bool TFQw::SessionBusy() const
 // The close came while a command or a window's link operation runs below
 // us: it is ended first (its modal dialogs closed, a window's transfer
 // broken off at its next request), and the close runs again once it has
-// unwound. A dialog that will
-// not close (a question) is answered first.
+// unwound. A dialog that will not close (a question) is answered first.
 void TFQw::DeferClose()
 {
     closePending_ = true;
