@@ -36,6 +36,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -169,15 +170,17 @@ bool RunSite(const char* title, uint32_t baud, const QString& scenario)
 
     Quorvel1::TPelkThread runner(link);
     runner.setObjectName(WorkerName);
-    // As the controller makes them at start-up; the runner's queue owns them.
-    new Quorvel1::TDjLogRdgs(runner, log, nullptr);
-    new Quorvel1::TDjUnitAlarms(runner, site, nullptr, StandingPeriod);
-    new Quorvel1::TDjUnitTrips(runner, site, StandingPeriod);
+    // As the controller makes them at start-up.
+    std::vector<Quorvel1::TJobHandle<Quorvel1::TPelkJob>> jobs;
+    jobs.push_back(runner.Make<Quorvel1::TDjLogRdgs>(log, nullptr));
+    jobs.push_back(runner.Make<Quorvel1::TDjUnitAlarms>(site, nullptr, StandingPeriod));
+    jobs.push_back(runner.Make<Quorvel1::TDjUnitTrips>(site, StandingPeriod));
     runner.ResumeIfConnected();
     RunEvents(WarmUpMs);
     Measure("polling:", sim);
     runner.Pause();
     Measure("paused:", sim);
+    jobs.clear();
     runner.StopAll();
     link.Disconnect();
     return true;

@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         runner.ResumeIfConnected();
         double closing = 0;
         Figures command = Time(*site.sim, [&](Figures& f) {
-            f.saved = runner.RunJob(new Quorvel1::TDjLogDL(runner, log, siteModel, 0), true);
+            f.saved = runner.RunJob(runner.Make<Quorvel1::TDjLogDL>(log, siteModel, 0), true);
             f.bufferBytes = log.BytesRead;
             closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - view.finishedAt).count();
         });

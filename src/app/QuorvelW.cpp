@@ -62,13 +62,17 @@ TQuorvelW::TQuorvelW(TQuorvelView& view)
 }
 
 // The jobs that keep the logger's readings and the units' alarm and trip
-// words fresh while connected. Each registers itself with the runner, which
-// owns and frees them.
+// words fresh while connected.
 void TQuorvelW::MakeStandingJobs()
 {
-    new TDjLogRdgs(*runner_, *logger_, &unitViews_);
-    new TDjUnitAlarms(*runner_, *site_, &unitViews_, StandingJobPeriod);
-    new TDjUnitTrips(*runner_, *site_, StandingJobPeriod);
+    standingJobs_.push_back(runner_->Make<TDjLogRdgs>(*logger_, &unitViews_));
+    standingJobs_.push_back(runner_->Make<TDjUnitAlarms>(*site_, &unitViews_, StandingJobPeriod));
+    standingJobs_.push_back(runner_->Make<TDjUnitTrips>(*site_, StandingJobPeriod));
+}
+
+bool TQuorvelW::CommandRefused(const QString& name)
+{
+    return runner_->RefuseWhileHeld(name);
 }
 
 // A modem that cannot be set up leaves the program without one: local
@@ -86,6 +90,7 @@ void TQuorvelW::MakeModem()
 TQuorvelW::~TQuorvelW()
 {
     theController = nullptr;
+    standingJobs_.clear();
     runner_->StopAll();
     runner_.reset();
     link_->OnLineDead = nullptr;

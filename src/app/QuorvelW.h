@@ -6,6 +6,7 @@
 // TQuorvelView, so the same start-up, commands and end run with a window or
 // without a display.
 #include "base/FileDir.h"
+#include "jobs/JobHandle.h"
 #include "units/UnitJobViews.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QObject;
@@ -166,6 +168,9 @@ private:
     void MakeModem();
     void PrepareLink();
     void MakeStandingJobs();
+    // True, with the reason in the status bar, while a window holds the
+    // runner: the command changes nothing then.
+    bool CommandRefused(const QString& name);
     void CloseConnection();
     void AttachSiteDevices();
     bool RunLaunchCommands(QString& logPath);
@@ -182,6 +187,9 @@ private:
     std::unique_ptr<TProperties> properties_;
     std::unique_ptr<TTapiModem> modem_;
     std::unique_ptr<TPelkThread> runner_;
+    // The log readings, unit alarms and unit trips jobs, for the whole run;
+    // after the runner, and let go before it in the destructor.
+    std::vector<TJobHandle<TPelkJob>> standingJobs_;
     TUnitJobViewsRelay unitViews_;
     // Brings the link's news of a dead line to this thread; gone first, so
     // that no news comes after the controller.

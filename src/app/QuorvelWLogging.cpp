@@ -23,8 +23,10 @@ constexpr int DownloadAttempts = 3;
 // which is what a logger whose log never reads back cleanly needs.
 bool TQuorvelW::DownloadLog()
 {
+    if (CommandRefused(QString::fromLatin1(TDjLogDL::JobName)))
+        return false;
     for (int attempt = 0; attempt < DownloadAttempts; ++attempt) {
-        if (runner_->RunJob(new TDjLogDL(*runner_, *logger_, *site_, attempt), true))
+        if (runner_->RunJob(runner_->Make<TDjLogDL>(*logger_, *site_, attempt), true))
             return true;
         if (!ReportDownloadFailure(logger_->DownloadFailure))
             return false;
@@ -33,7 +35,7 @@ bool TQuorvelW::DownloadLog()
         && Report(QStringLiteral("Clear/reset logging?"), QStringLiteral("Log Download Failure"),
                   MessageFlags::OkCancel)
                == MessageAnswer::Ok)
-        runner_->RunJob(new TDjLogRestart(*runner_, *logger_), false);
+        runner_->RunJob(runner_->Make<TDjLogRestart>(*logger_), false);
     return false;
 }
 
@@ -63,18 +65,18 @@ bool TQuorvelW::ReportDownloadFailure(std::uint8_t failure)
 
 bool TQuorvelW::SetLoggerTime()
 {
-    runner_->RunJob(new TDjLogTime(*runner_, *logger_), true);
+    runner_->RunJob(runner_->Make<TDjLogTime>(*logger_), true);
     return true;
 }
 
 bool TQuorvelW::ReconfigureLogger()
 {
-    auto* job = new TDjLogConfig(*runner_, *logger_, *site_, [this] { view_.RefillLogDevices(); });
-    if (!Confirmed(job->Name)) {
-        job->Release();
+    if (CommandRefused(QString::fromLatin1(TDjLogConfig::JobName)))
         return false;
-    }
-    runner_->RunJob(job, true);
+    auto job = runner_->Make<TDjLogConfig>(*logger_, *site_, [this] { view_.RefillLogDevices(); });
+    if (!Confirmed(job->Name))
+        return false;
+    runner_->RunJob(std::move(job), true);
     return true;
 }
 

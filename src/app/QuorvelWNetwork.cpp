@@ -77,10 +77,18 @@ void TQuorvelW::PrepareLink()
 }
 
 // The runner is paused before the link is touched: it breaks off its step and
-// suspends itself. Online time goes to the error log only when the link had
-// been connected.
+// suspends itself. A window's own link operation under way below this call
+// (its waits run the events that brought us here) ends at its next request
+// (the request on the line finishes), and the disconnect runs once it has
+// unwound: the port is never closed under it. Online time goes to the error
+// log only when the link had been connected.
 bool TQuorvelW::Disconnect()
 {
+    if (runner_->UiLinkBusy()) {
+        link_->RequestBreak();
+        runner_->AfterUiLinkOperations([this] { Disconnect(); });
+        return false;
+    }
     runner_->Pause();
     if (!Online && !ModemCall && !link_->IsOpen())
         return true;
@@ -153,10 +161,12 @@ void TQuorvelW::RunTiming()
 
 void TQuorvelW::ScanUnits()
 {
+    if (CommandRefused(QStringLiteral("Scan Units")))
+        return; // the units list stays as it was
     site_->SetModified(true);
     site_->ClearUnits();
     view_.UnitsCleared();
-    runner_->RunJob(new TDjScanUnits(*runner_, *site_, &unitViews_), true);
+    runner_->RunJob(runner_->Make<TDjScanUnits>(*site_, &unitViews_), true);
     // The trip jobs and the map find the units through the table.
     site_->RebuildUnitTable();
     view_.UnitsScanned();
@@ -166,7 +176,7 @@ bool TQuorvelW::CollectAlarms()
 {
     if (!ErrLog)
         return false; // the alarms are collected only to be logged
-    if (!runner_->RunJob(new TDjUnitAlarms(*runner_, *site_, &unitViews_, 0), true)) {
+    if (!runner_->RunJob(runner_->Make<TDjUnitAlarms>(*site_, &unitViews_, 0), true)) {
         ReportError(QStringLiteral("Alarm collection failed"));
         return false;
     }
@@ -182,7 +192,7 @@ bool TQuorvelW::CollectTrips()
 {
     if (!ErrLog)
         return false;
-    if (!runner_->RunJob(new TDjUnitTrips(*runner_, *site_, 0), true)) {
+    if (!runner_->RunJob(runner_->Make<TDjUnitTrips>(*site_, 0), true)) {
         ReportError(QStringLiteral("Trip collection failed"));
         return false;
     }
@@ -206,33 +216,39 @@ bool TQuorvelW::Confirmed(const QString& caption)
 // an address of its own, whose alarms are cleared as well.
 bool TQuorvelW::ClearAlarms(int unit)
 {
+    if (CommandRefused(QStringLiteral("Clear Alarms")))
+        return false;
     if (!Automatic && !Confirmed(QStringLiteral("Clear Alarms")))
         return true;
-    runner_->RunJob(new TDjClrAlarms(*runner_, uint8_t(unit)), false);
+    runner_->RunJob(runner_->Make<TDjClrAlarms>(uint8_t(unit)), false);
     if (unit == 0 && link_->InterfaceAddress > 0)
-        runner_->RunJob(new TDjClrAlarms(*runner_, uint8_t(link_->InterfaceAddress)), false);
+        runner_->RunJob(runner_->Make<TDjClrAlarms>(uint8_t(link_->InterfaceAddress)), false);
     return true;
 }
 
 bool TQuorvelW::ClearTrips(int unit)
 {
+    if (CommandRefused(QStringLiteral("Clear Trips")))
+        return false;
     if (!Automatic && !Confirmed(QStringLiteral("Clear Trips")))
         return true;
-    runner_->RunJob(new TDjClrTrips(*runner_, *site_, uint8_t(unit)), false);
+    runner_->RunJob(runner_->Make<TDjClrTrips>(*site_, uint8_t(unit)), false);
     return true;
 }
 
 void TQuorvelW::ClearMaxMins(int unit)
 {
-    runner_->RunJob(new TDjClrMaxMins(*runner_, uint8_t(unit)), false);
+    runner_->RunJob(runner_->Make<TDjClrMaxMins>(uint8_t(unit)), false);
 }
 
 // Asked in automatic mode too, where the answer is no: an unattended run
 // never resets a unit.
 void TQuorvelW::ResetUnit(int unit)
 {
+    if (CommandRefused(QStringLiteral("Reset Unit")))
+        return;
     if (Confirmed(QStringLiteral("Reset Unit")))
-        runner_->RunJob(new TDjResetUnit(*runner_, uint8_t(unit)), false);
+        runner_->RunJob(runner_->Make<TDjResetUnit>(uint8_t(unit)), false);
 }
 
 void TQuorvelW::ShowUnit(int unit)

@@ -21,10 +21,10 @@ TJobQueue::~TJobQueue()
     Clear();
 }
 
-void TJobQueue::Add(TPelkJob* job)
+void TJobQueue::Add(std::unique_ptr<TPelkJob> job)
 {
     std::lock_guard lock(mutex_);
-    jobs_.emplace_back(job);
+    jobs_.push_back(std::move(job));
 }
 
 TPelkJob* TJobQueue::NextJob()

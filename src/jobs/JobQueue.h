@@ -19,8 +19,9 @@ public:
     TJobQueue(const TJobQueue&) = delete;
     TJobQueue& operator=(const TJobQueue&) = delete;
 
-    // Takes ownership; the job goes to the end of the list.
-    void Add(TPelkJob* job);
+    // The job goes to the end of the list, which keeps it until it is
+    // released (or Clear).
+    void Add(std::unique_ptr<TPelkJob> job);
 
     // Frees released jobs, then chooses: the first active one-shot job at
     // once, otherwise the most urgent active standing job (passes waited x

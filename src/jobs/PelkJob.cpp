@@ -4,14 +4,11 @@
 
 namespace Quorvel1 {
 
+// Flags only: the job is in no queue yet, so there is nobody to wake.
 TPelkJob::TPelkJob(TPelkThread& runner, int32_t period) : Period(period), runner_(runner)
 {
-    runner_.Queue().Add(this);
     SetFlag(jfNotify, true);
-    if (period == 0)
-        SetFlag(jfOneShot, true);
-    else
-        SetActive(true);
+    SetFlag(period == 0 ? jfOneShot : jfActive, true);
 }
 
 TPelkJob::~TPelkJob() = default;

@@ -3,8 +3,9 @@
 // worker thread. Standing jobs (a positive period) repeat for the whole run,
 // chosen by how long they have waited against their period; one-shot jobs
 // (period 0) are the commands, started by RunJob and run before any standing
-// job. The runner's queue owns every job: create jobs with new and hand them
-// over with Release (RunJob does that for one-shot jobs), never delete them.
+// job. Jobs are made only by the runner's factory (TPelkThread::Make), which
+// builds a job whole and then publishes it to the queue; the queue keeps its
+// memory and the maker holds it by a TJobHandle, never deleting it.
 //
 // Job fields are written by the worker during Step and read by the UI thread
 // in Update, which the worker calls synchronously; only Flags is touched by
@@ -13,11 +14,14 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace Quorvel1 {
 
 class TPelkThread;
+template <typename>
+class TJobHandle;
 
 // Bit numbers of TPelkJob::Flags.
 enum TJobFlag : uint32_t {
@@ -36,10 +40,8 @@ public:
     static constexpr const char* DefaultStatus = "None";
     static constexpr const char* DoneStatus = "Done";
 
-    // Registers the job with the runner's queue, which owns it from then on.
-    // A standing job is active from birth, so the worker may step it at
-    // once: construct standing jobs while the runner is suspended (at
-    // start-up), before the derived part of the job could be half-built.
+    // A standing job is born active, a one-shot job waits for RunJob; either
+    // reaches the worker only once Make has published it, whole.
     TPelkJob(TPelkThread& runner, int32_t period);
     virtual ~TPelkJob();
     TPelkJob(const TPelkJob&) = delete;
@@ -54,9 +56,8 @@ public:
     void SetDone(bool done);
     void SetFailed(bool failed);
     bool Succeeded() const;
-    // Hands the job back to the queue, which frees it at its next pass. The
-    // job must not be touched afterwards.
-    void Release();
+    // Its handle has let it go: see Release.
+    bool IsReleased() const { return HasFlag(jfDelete); }
     // A standing job's step that found nothing to do says so, so that the
     // runner can rest instead of spinning through idle steps.
     void NothingToDo() { SetFlag(jfIdle, true); }
@@ -77,7 +78,21 @@ public:
 
     static constexpr uint32_t Bit(TJobFlag flag) { return 1u << flag; }
 
+    // Jobs are allocated only by the runner's factory: `new` of a job
+    // anywhere else does not compile.
+    static void operator delete(void* job) { ::operator delete(job); }
+
 private:
+    friend class TPelkThread;
+    template <typename>
+    friend class TJobHandle;
+
+    // Hands the job back to the queue, which frees it at its next pass; its
+    // Update is not called again. Only its handle does this, once.
+    void Release();
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+
     TPelkThread& runner_;
 };
 

@@ -75,7 +75,7 @@ void TPelkThread::RunStep(TPelkJob& job)
     job.SetFlag(jfIdle, false);
     RunGuarded(job, [&] {
         if (job.HasFlag(jfNotify))
-            CallOnUiThread([&job] { job.Update(); });
+            CallOnUiThread([&job, this] { UpdateUnlessReleased(job); });
         link_.ClearBreak();
         job.Step();
     });
@@ -128,7 +128,7 @@ void TPelkThread::EndStep(TPelkJob& job)
     };
     deactivateIfEnded();
     if (job.HasFlag(jfNotify)) {
-        RunGuarded(job, [&job, this] { CallOnUiThread([&job] { job.Update(); }); });
+        RunGuarded(job, [&job, this] { CallOnUiThread([&job, this] { UpdateUnlessReleased(job); }); });
         deactivateIfEnded();
     }
 }
@@ -159,7 +159,7 @@ void TPelkThread::RestIfIdle(const TPelkJob& job)
 void TPelkThread::SyncUpdate()
 {
     if (TPelkJob* job = queue_.Current())
-        CallOnUiThread([job] { job->Update(); });
+        CallOnUiThread([job, this] { UpdateUnlessReleased(*job); });
 }
 
 int TPelkThread::AskUser(const QString& text, const QString& caption, int flags)

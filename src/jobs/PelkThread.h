@@ -1,9 +1,11 @@
 #pragma once
 // The job runner: one worker thread that takes a job from the queue, runs
 // one step of it against the link, and shows the job on the UI thread before
-// and after the step, waiting while the UI thread does so. UI-thread code
-// starts commands with RunJob and borrows the link with Pause and
-// ResumeIfConnected.
+// and after the step, waiting while the UI thread does so. Jobs are made by
+// Make, which publishes them only once they are whole. UI-thread code starts
+// commands with RunJob and borrows the link with Pause and ResumeIfConnected,
+// or for as long as a window needs it with TRunnerPause holds: while any hold
+// is taken nothing resumes the worker, and RunJob refuses commands.
 //
 // The worker suspends itself whenever the link is not connected, when it is
 // paused, and when no job is active; it then blocks (no processor use) until
@@ -14,7 +16,9 @@
 //   SetReport     the controller's Report (AskUser asks through it)
 //   SetStatusText status-bar panels 0 and 2 (ShowProgress without a dialog)
 //   SetProgressView the progress dialog; none in the unattended mode
+#include "jobs/JobHandle.h"
 #include "jobs/JobQueue.h"
+#include "jobs/PelkJob.h"
 #include "jobs/UiWakeup.h"
 
 #include <QObject>
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,7 +45,6 @@ class TMestraIF;
 namespace Quorvel1 {
 
 class TJobProgressView;
-class TPelkJob;
 
 class TPelkThread : public QThread {
     Q_OBJECT
@@ -54,6 +58,9 @@ public:
     static constexpr const char* NullJobText = "TPelkJob::RunJob - null job";
     // The worker is waiting for the very UI call that would wait for it.
     static constexpr const char* RunJobInUpdateText = "TPelkJob::RunJob - called during a job's update";
+    // A command refused while a window holds the link (a TRunnerPause): it
+    // would wait behind that window, which its progress dialog then hides.
+    static constexpr const char* HeldText = "Not run: another window is using the link";
 
     // How long the worker rests when a whole round of standing jobs found
     // nothing to do; a command, a pause or a resume ends the rest at once.
@@ -80,20 +87,43 @@ public:
     void SetJobTimeLimit(std::chrono::milliseconds limit) { jobTimeLimit_ = limit; }
 
     // --- UI thread.
+    // The one way to make a job: built whole (its constructor takes this
+    // runner first, then `args`), then published to the queue, where the
+    // worker may step it from then on (a standing job at once).
+    template <typename TJob, typename... Args>
+    TJobHandle<TJob> Make(Args&&... args)
+    {
+        std::unique_ptr<TJob> job(new TJob(*this, std::forward<Args>(args)...));
+        TJob* whole = job.get();
+        Publish(std::move(job));
+        return TJobHandle<TJob>(whole);
+    }
     // Runs a one-shot job to its end, behind the progress view when asked
     // for and there is one, and releases it. True when the job succeeded.
-    bool RunJob(TPelkJob* job, bool withDialog);
+    // While a hold is taken the job is not run: the status bar says why and
+    // the job fails with HeldText.
+    bool RunJob(TJobHandle<TPelkJob> job, bool withDialog);
+    // True, with HeldText in the status bar after `name`, while a hold is
+    // taken: for a command to ask before it changes anything.
+    bool RefuseWhileHeld(const QString& name);
     // The standard Update of jobs: the progress view while it shows this
     // job, otherwise the status bar.
     void ShowProgress(TPelkJob& job);
     // Returns once the worker is suspended and no longer uses the link.
     void Pause();
+    // Resumes the worker when the link is connected and no hold is taken.
     void ResumeIfConnected();
     // At exit: pause, then free every job.
     void StopAll();
     bool IsSuspended() const;
     // How many TRunnerPause holds are taken.
-    int PauseHolds() const { return pauseHolds_; }
+    int PauseHolds() const;
+    // A TUiLinkOperation is under way below the caller on the UI thread.
+    bool UiLinkBusy() const { return uiLinkOperations_ > 0; }
+    // Posts `call` to run from the event loop once no TUiLinkOperation is
+    // under way (at once when none is): a command that came during one's
+    // wait must not close the link under it.
+    void AfterUiLinkOperations(std::function<void()> call);
 
     // --- Worker thread.
     // Runs the current job's Update on the UI thread and waits for it.
@@ -134,6 +164,8 @@ private:
     void PostToUi();
 
     // UI side.
+    void Publish(std::unique_ptr<TPelkJob> job);
+    void UpdateUnlessReleased(TPelkJob& job);
     void ServeWorker();
     void WaitOnUiThread(const std::function<bool()>& done);
     bool OnUiThread() const;
@@ -168,9 +200,15 @@ private:
     // Worker only.
     int idleSteps_ = 0;
 
-    // UI thread only.
+    // Taken by TRunnerPause on the UI thread, read under the mutex by
+    // ResumeIfConnected, which SetActive may call from the worker.
     friend class TRunnerPause;
     int pauseHolds_ = 0;
+
+    // UI thread only.
+    friend class TUiLinkOperation;
+    int uiLinkOperations_ = 0;
+    std::vector<std::function<void()>> afterUiLinkOperations_;
     const std::thread::id uiThread_;
     int uiCallDepth_ = 0;
     std::vector<QEventLoop*> waits_;

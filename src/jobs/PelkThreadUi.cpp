@@ -17,12 +17,45 @@
 
 namespace Quorvel1 {
 
-bool TPelkThread::RunJob(TPelkJob* job, bool withDialog)
+void TPelkThread::Publish(std::unique_ptr<TPelkJob> job)
 {
+    const bool active = job->IsActive();
+    queue_.Add(std::move(job));
+    if (active)
+        ResumeIfConnected();
+}
+
+// Checked on the UI thread inside the call the worker waits for: a handle
+// let go on this thread before the call ran leaves its window unreached.
+void TPelkThread::UpdateUnlessReleased(TPelkJob& job)
+{
+    if (!job.IsReleased())
+        job.Update();
+}
+
+bool TPelkThread::RefuseWhileHeld(const QString& name)
+{
+    if (PauseHolds() == 0)
+        return false;
+    if (statusText_) {
+        statusText_(0, name + QStringLiteral(": ") + QString::fromLatin1(HeldText));
+        statusText_(2, QString());
+    }
+    return true;
+}
+
+bool TPelkThread::RunJob(TJobHandle<TPelkJob> handle, bool withDialog)
+{
+    TPelkJob* job = handle.get();
     if (!job)
         throw Exception(NullJobText);
     if (uiCallDepth_ > 0)
         throw Exception(RunJobInUpdateText);
+    if (RefuseWhileHeld(job->Name)) {
+        job->ErrorText = QString::fromLatin1(HeldText);
+        job->SetFailed(true);
+        return false;
+    }
     job->SetActive(true);
     // The job on the link gives it up at its next request; the scheduler
     // then chooses this one-shot job before any standing job.
@@ -41,9 +74,7 @@ bool TPelkThread::RunJob(TPelkJob* job, bool withDialog)
     // and the end of its step, and the caller must not meet a job still in
     // its step.
     WaitOnUiThread(over);
-    const bool result = job->Succeeded();
-    job->Release();
-    return result;
+    return job->Succeeded(); // the handle releases the job
 }
 
 bool TPelkThread::JobOver(const TPelkJob& job) const
@@ -125,7 +156,8 @@ void TPelkThread::ResumeIfConnected()
     bool startNow = false;
     {
         std::lock_guard lock(mutex_);
-        if (terminating_)
+        // A window that holds the link keeps it until its last hold goes.
+        if (terminating_ || pauseHolds_ > 0)
             return;
         if (!suspended_) {
             wakePending_ = true;
@@ -154,6 +186,21 @@ void TPelkThread::StopAll()
     if (parked)
         EndWorker();
     queue_.Clear();
+}
+
+int TPelkThread::PauseHolds() const
+{
+    std::lock_guard lock(mutex_);
+    return pauseHolds_;
+}
+
+void TPelkThread::AfterUiLinkOperations(std::function<void()> call)
+{
+    if (uiLinkOperations_ == 0) {
+        QTimer::singleShot(0, this, std::move(call));
+        return;
+    }
+    afterUiLinkOperations_.push_back(std::move(call));
 }
 
 bool TPelkThread::IsSuspended() const

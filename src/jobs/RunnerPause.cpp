@@ -4,18 +4,35 @@
 
 namespace Quorvel1 {
 
-// The hold counts only once the pause has returned: a pause that fails
-// leaves nothing to release.
+// The hold counts before the pause waits, so that nothing resumes the
+// worker from the events that wait runs; a pause that fails takes it back
+// and leaves nothing to release.
 TRunnerPause::TRunnerPause(TPelkThread& runner) : runner_(runner)
 {
-    if (runner_.pauseHolds_ == 0)
+    int holds = 0;
+    {
+        std::lock_guard lock(runner_.mutex_);
+        holds = ++runner_.pauseHolds_;
+    }
+    if (holds > 1)
+        return;
+    try {
         runner_.Pause();
-    ++runner_.pauseHolds_;
+    } catch (...) {
+        std::lock_guard lock(runner_.mutex_);
+        --runner_.pauseHolds_;
+        throw;
+    }
 }
 
 TRunnerPause::~TRunnerPause()
 {
-    if (--runner_.pauseHolds_ == 0)
+    int holds = 0;
+    {
+        std::lock_guard lock(runner_.mutex_);
+        holds = --runner_.pauseHolds_;
+    }
+    if (holds == 0)
         runner_.ResumeIfConnected();
 }
 

@@ -4,6 +4,9 @@
 // the runner, and the runner resumes (when the link is connected) only when
 // the last hold is released, on whatever way the holder leaves, an exception
 // included. Holds nest: a dialog opened from a dialog holds the runner too.
+// While any hold is taken nothing else resumes the worker (a job made
+// active, a connect) and commands are refused. A holder that lives as long
+// as a window is owned by that window, which is gone before the runner.
 // UI thread only.
 namespace Quorvel1 {
 

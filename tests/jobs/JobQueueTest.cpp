@@ -146,7 +146,8 @@ TEST_F(JobQueueTest, ReleasedJobIsFreedAtTheNextPass)
     TestJob* job = NewJob(0, [](TestJob&) {});
     NewStanding(50);
 
-    job->Release();
+    jobs.erase(jobs.begin()); // the one-shot job's handle goes
+    EXPECT_TRUE(job->HasFlag(jfDelete));
     EXPECT_EQ(destroyed.load(), 0);
     runner.Queue().NextJob();
 
@@ -165,7 +166,7 @@ TEST_F(JobQueueTest, ActivatingAJobDoesNotWakeTheRunnerWhileTheLinkIsDown)
 TEST_F(JobQueueTest, RunJobOfNoJobIsRefused)
 {
     try {
-        runner.RunJob(nullptr, false);
+        runner.RunJob({}, false);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TPelkJob::RunJob - null job");
@@ -177,7 +178,7 @@ TEST_F(JobQueueTest, RunJobFailsAtOnceWhileTheLinkIsDown)
     bool stepped = false;
     TestJob* job = NewCommand([&](TestJob&) { stepped = true; });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
     EXPECT_FALSE(stepped);
     EXPECT_TRUE(job->HasFlag(jfDelete));
 }
@@ -187,9 +188,36 @@ TEST_F(JobQueueTest, StopAllFreesEveryJob)
     NewStanding(50);
     NewStanding(50);
     NewJob(0, [](TestJob&) {});
+    jobs.clear(); // let go, but no scheduler pass has freed them
 
     runner.StopAll();
 
     EXPECT_EQ(destroyed.load(), 3);
     EXPECT_EQ(runner.Queue().Count(), 0u);
+}
+
+namespace {
+
+// Looks at the queue from its own constructor: the place where a job whose
+// base constructor published it could already be stepped half-built.
+class SelfCountingJob : public TestJob {
+public:
+    SelfCountingJob(TPelkThread& runner, int32_t period, std::size_t& seen) : TestJob(runner, period, [](TestJob&) {})
+    {
+        seen = runner.Queue().Count();
+    }
+};
+
+} // namespace
+
+TEST_F(JobQueueTest, AJobReachesTheQueueOnlyOnceItIsWhole)
+{
+    for (const int32_t period : {0, 50}) {
+        const std::size_t before = runner.Queue().Count();
+        std::size_t seen = 99;
+        auto job = runner.Make<SelfCountingJob>(period, seen);
+        EXPECT_EQ(seen, before) << "period " << period;
+        EXPECT_EQ(runner.Queue().Count(), before + 1) << "period " << period;
+        EXPECT_EQ(job->IsActive(), period != 0);
+    }
 }

@@ -4,7 +4,8 @@
 //
 // The link starts disconnected, so the runner stays suspended while the test
 // builds its jobs (standing jobs are active from birth); Connect marks the
-// link connected, as a connect would, and resumes the runner.
+// link connected, as a connect would, and resumes the runner. The fixture
+// holds the handles of the jobs it makes until Run hands one to RunJob.
 #include "comms/MestraIF.h"
 #include "jobs/PelkJob.h"
 #include "jobs/PelkThread.h"
@@ -17,6 +18,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -115,11 +117,19 @@ private:
     bool open_ = false;
 };
 
-// Declared after a test's locals that its jobs use: stops the runner before
-// they go, even when an assertion ends the test early.
+using JobHandles = std::vector<Quorvel1::TJobHandle<Quorvel1::TPelkJob>>;
+
+// Declared after a test's locals that its jobs use: lets the jobs go and
+// stops the runner before those locals go, even when an assertion ends the
+// test early.
 struct StopRunnerAtEnd {
     Quorvel1::TPelkThread& runner;
-    ~StopRunnerAtEnd() { runner.StopAll(); }
+    JobHandles& handles;
+    ~StopRunnerAtEnd()
+    {
+        handles.clear();
+        runner.StopAll();
+    }
 };
 
 class JobRunnerTest : public ::testing::Test {
@@ -141,7 +151,20 @@ protected:
 
     TestJob* NewJob(int32_t period, TestJob::Action step, TestJob::Action update = {})
     {
-        return new TestJob(runner, period, std::move(step), std::move(update), &destroyed);
+        jobs.push_back(runner.Make<TestJob>(period, std::move(step), std::move(update), &destroyed));
+        return static_cast<TestJob*>(jobs.back().get());
+    }
+
+    // Hands the job's handle to RunJob.
+    bool Run(TestJob* job, bool withDialog = false)
+    {
+        auto held = std::find_if(jobs.begin(), jobs.end(), [job](const auto& handle) { return handle.get() == job; });
+        Quorvel1::TJobHandle<Quorvel1::TPelkJob> handle;
+        if (held != jobs.end()) {
+            handle = std::move(*held);
+            jobs.erase(held);
+        }
+        return runner.RunJob(std::move(handle), withDialog);
     }
 
     // A one-shot job that succeeds in one step.
@@ -182,6 +205,8 @@ protected:
     Pelk::TMestraIF link{clock};
     ScriptedLine* line = nullptr; // owned by the link
     Quorvel1::TPelkThread runner{link};
+    // After the runner: let go before it ends.
+    JobHandles jobs;
 };
 
 } // namespace QuorvelTest

@@ -31,7 +31,7 @@ TEST_F(JobRunnerTest, PauseReturnsOnlyOnceTheWorkerIsSuspended)
         goOn.WaitOpen();
         stepEnded = true;
     });
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     ASSERT_TRUE(inStep.Wait());
 
@@ -67,7 +67,7 @@ TEST_F(JobRunnerTest, PauseServesTheUiCallTheWorkerWaitsFor)
             updatedOnUiThread = OnUiThread();
         });
     standing->SetFlag(jfNotify, false); // only the step's own call reaches the UI thread
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     {
         // Not an event wait: the UI thread must be busy when the call comes.
@@ -102,7 +102,7 @@ TEST_F(JobRunnerTest, PauseDuringAUiCallParksTheWorkerUntilResumed)
         },
         [&](TestJob& self) { errorText = self.ErrorText; });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
 
     EXPECT_TRUE(suspendedInCall);
     EXPECT_TRUE(Log().empty());
@@ -112,7 +112,7 @@ TEST_F(JobRunnerTest, PauseDuringAUiCallParksTheWorkerUntilResumed)
 TEST_F(JobRunnerTest, LinkIsFreeOfBreaksForTheCallerAfterPause)
 {
     NewJob(50, [](TestJob& job) { job.NothingToDo(); });
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     line->Expect(ReadRequest(0x3000, 2)).Reply({0x06, 0x12, 0x34, 0x46, 0x00});
 
@@ -134,7 +134,7 @@ TEST_F(JobRunnerTest, ResumeAfterPauseStepsJobsAgain)
             steppedAfterResume.Set();
         job.NothingToDo();
     });
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     runner.Pause();
     paused = true;
@@ -158,5 +158,5 @@ TEST_F(JobRunnerTest, RunJobGivesUpWhenTheLinkGoesDownUnderItsJob)
             });
     });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
 }

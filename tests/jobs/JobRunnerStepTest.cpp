@@ -25,7 +25,7 @@ TEST_F(JobRunnerTest, CommandBreaksTheStandingJobOnTheLinkAndRunsNext)
         job.Runner().Link().ReadMem(buffer, 0x3000, sizeof buffer, false);
         Record("standing step went on");
     });
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     ASSERT_TRUE(standingInStep.Wait());
 
@@ -36,7 +36,7 @@ TEST_F(JobRunnerTest, CommandBreaksTheStandingJobOnTheLinkAndRunsNext)
         standingError = standing->ErrorText;
         standingActive = standing->IsActive();
     });
-    EXPECT_TRUE(runner.RunJob(command, false));
+    EXPECT_TRUE(Run(command));
 
     EXPECT_EQ(Log(), std::vector<std::string>{"command"});
     EXPECT_EQ(standingError, "User Break");
@@ -61,7 +61,7 @@ TEST_F(JobRunnerTest, ThreeStandingJobsTakeTurnsInQueueOrder)
     NewJob(50, standing("A"));
     NewJob(50, standing("B"));
     NewJob(50, standing("C"));
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
 
     Connect();
     ASSERT_TRUE(nineSteps.Wait());
@@ -78,7 +78,7 @@ TEST_F(JobRunnerTest, OneShotJobIsSteppedUntilItIsDone)
             self.SetDone(true);
     });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
     EXPECT_EQ(steps, 3);
 }
 
@@ -99,7 +99,7 @@ TEST_F(JobRunnerTest, UpdateRunsOnTheUiThreadBeforeAndAfterEachStep)
             Record(self.Status.toStdString());
         });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
 
     EXPECT_EQ(Log(), (std::vector<std::string>{"None", "step", "Done"}));
     EXPECT_TRUE(allOnUiThread);
@@ -115,7 +115,7 @@ TEST_F(JobRunnerTest, StepRaisingOpFailureFailsTheJobWithLinkErrorAfterALinkRese
         0, [](TestJob&) { throw Pelk::EPelkOpFailure(); },
         [&](TestJob& self) { errorText = self.ErrorText; });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
 
     EXPECT_EQ(errorText, "Link Error");
     EXPECT_EQ(link.Resets, resetsBefore + 1);
@@ -127,10 +127,10 @@ TEST_F(JobRunnerTest, FailedResetAfterALinkErrorLeavesTheWorkerRunning)
     Connect();
     // Nothing scripted: the interface unit never answers the reset.
     TestJob* broken = NewJob(0, [](TestJob&) { throw Pelk::EPelkTimeout(); });
-    EXPECT_FALSE(runner.RunJob(broken, false));
+    EXPECT_FALSE(Run(broken));
 
     bool stepped = false;
-    EXPECT_TRUE(runner.RunJob(NewCommand([&](TestJob&) { stepped = true; }), false));
+    EXPECT_TRUE(Run(NewCommand([&](TestJob&) { stepped = true; }), false));
     EXPECT_TRUE(stepped);
 }
 
@@ -142,7 +142,7 @@ TEST_F(JobRunnerTest, StepRaisingAnyOtherErrorFailsTheJobWithException)
         0, [](TestJob&) { throw std::runtime_error("disk full"); },
         [&](TestJob& self) { errorText = self.ErrorText; });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
 
     EXPECT_EQ(errorText, "Exception");
     EXPECT_EQ(link.Resets, 0);
@@ -151,12 +151,12 @@ TEST_F(JobRunnerTest, StepRaisingAnyOtherErrorFailsTheJobWithException)
 TEST_F(JobRunnerTest, JobReleasedByRunJobLeavesTheQueueAtTheNextPass)
 {
     Connect();
-    EXPECT_TRUE(runner.RunJob(NewCommand(), false));
+    EXPECT_TRUE(Run(NewCommand(), false));
     EXPECT_EQ(runner.Queue().Count(), 1u);
 
     // The next command's pass frees the first.
     std::size_t countDuringStep = 0;
-    EXPECT_TRUE(runner.RunJob(NewCommand([&](TestJob&) { countDuringStep = runner.Queue().Count(); }), false));
+    EXPECT_TRUE(Run(NewCommand([&](TestJob&) { countDuringStep = runner.Queue().Count(); }), false));
 
     EXPECT_EQ(countDuringStep, 1u);
     EXPECT_EQ(destroyed.load(), 1);
@@ -174,6 +174,6 @@ TEST_F(JobRunnerTest, UpdateThatRaisesFailsTheJobInsteadOfEndingTheProgram)
         },
         [](TestJob&) { throw std::runtime_error("view gone"); });
 
-    EXPECT_FALSE(runner.RunJob(job, false));
+    EXPECT_FALSE(Run(job));
     EXPECT_FALSE(stepped);
 }

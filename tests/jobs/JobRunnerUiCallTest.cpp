@@ -30,7 +30,7 @@ TEST_F(JobRunnerTest, SyncUpdateRunsOnTheUiThreadWhileTheWorkerWaits)
             }
         });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
 
     EXPECT_EQ(seenByStepAfterCall, "Half way");
     EXPECT_TRUE(shownOnUiThread);
@@ -51,7 +51,7 @@ TEST_F(JobRunnerTest, AskUserReturnsTheAnswerOfTheReporter)
         answer = self.Runner().AskUser("Overwrite the log file?", "Confirm", 0x24);
     });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
 
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(asked, (std::vector<std::string>{"Overwrite the log file?", "Confirm", "36"}));
@@ -64,7 +64,7 @@ TEST_F(JobRunnerTest, AskUserWithNoReporterAnswersNothing)
     int answer = -1;
     TestJob* job = NewCommand([&](TestJob& self) { answer = self.Runner().AskUser("Go on?", "Confirm", 0x24); });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
     EXPECT_EQ(answer, 0);
 }
 
@@ -76,13 +76,13 @@ TEST_F(JobRunnerTest, RunJobFromInsideAJobsUpdateIsRefused)
         0, [](TestJob& self) { self.SetDone(true); },
         [&](TestJob& self) {
             try {
-                self.Runner().RunJob(NewCommand(), false);
+                Run(NewCommand());
             } catch (const Exception& e) {
                 refusal = e.Message();
             }
         });
 
-    EXPECT_TRUE(runner.RunJob(job, false));
+    EXPECT_TRUE(Run(job));
     EXPECT_EQ(refusal, "TPelkJob::RunJob - called during a job's update");
 }
 
@@ -101,4 +101,35 @@ TEST_F(JobRunnerTest, ShowProgressWithoutADialogWritesTheStatusBar)
 
     EXPECT_EQ(panels, (std::vector<std::pair<int, QString>>{
                           {0, "Scan units: Unit 3"}, {2, "40%"}, {0, "Scan units: Unit 3"}, {2, ""}}));
+}
+
+// A window that owns a job lets it go when it closes, possibly while the
+// job is in its step: the update after that step must not reach the window.
+TEST_F(JobRunnerTest, AJobLetGoDuringItsStepIsNotShownAgain)
+{
+    StopRunnerAtEnd stop{runner, jobs};
+    UiEvent inStep;
+    Gate goOn;
+    std::atomic<bool> letGo{false};
+    std::atomic<int> updatesAfterLetGo{0};
+    NewJob(
+        50,
+        [&](TestJob& self) {
+            if (letGo)
+                return self.NothingToDo();
+            inStep.Set();
+            goOn.WaitOpen();
+        },
+        [&](TestJob&) {
+            if (letGo)
+                ++updatesAfterLetGo;
+        });
+    Connect();
+    ASSERT_TRUE(inStep.Wait());
+    letGo = true;
+    jobs.clear();
+    goOn.Open();
+    // Returns once the step and its closing update are over.
+    runner.Pause();
+    EXPECT_EQ(updatesAfterLetGo.load(), 0);
 }

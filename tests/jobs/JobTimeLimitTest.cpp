@@ -29,7 +29,7 @@ TEST_F(JobRunnerTest, JobThatOutlastsTheTimeLimitIsBrokenOffAndReported)
         return 0;
     });
     runner.SetJobTimeLimit(1s);
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
     // Never done: each step only looks at the link's abort flag.
     TestJob* endless = NewJob(0, [](TestJob& job) { job.Runner().Link().Delay(0); });
@@ -43,7 +43,7 @@ TEST_F(JobRunnerTest, JobThatOutlastsTheTimeLimitIsBrokenOffAndReported)
     });
     guard.start(GuardMs);
 
-    EXPECT_FALSE(runner.RunJob(endless, false));
+    EXPECT_FALSE(Run(endless));
 
     EXPECT_FALSE(guardFired) << "the job ran on until the test's own guard";
     ASSERT_EQ(reported.size(), 1u);
@@ -57,10 +57,10 @@ TEST_F(JobRunnerTest, JobThatEndsInTimeIsNeitherBrokenOffNorReported)
     int reports = 0;
     runner.SetReport([&](const QString&, const QString&, int) { return ++reports, 0; });
     runner.SetJobTimeLimit(60s);
-    StopRunnerAtEnd stop{runner};
+    StopRunnerAtEnd stop{runner, jobs};
     Connect();
 
-    EXPECT_TRUE(runner.RunJob(NewCommand(), false));
+    EXPECT_TRUE(Run(NewCommand(), false));
     EXPECT_EQ(reports, 0);
     EXPECT_FALSE(link.IsAborted());
 }

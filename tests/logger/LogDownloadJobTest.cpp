@@ -40,13 +40,11 @@ TEST_F(LogDownloadJobTest, NameCarriesTheRetryNumber)
     TLogIF log(link);
     TSiteExt site;
     TPelkThread runner(link);
-    auto* first = new TDjLogDL(runner, log, site, 0);
-    auto* retry = new TDjLogDL(runner, log, site, 2);
+    auto first = runner.Make<TDjLogDL>(log, site, 0);
+    auto retry = runner.Make<TDjLogDL>(log, site, 2);
     EXPECT_EQ(first->Name, "Download Log");
     EXPECT_EQ(retry->Name, "Download Log Retry: 2");
     EXPECT_EQ(first->Period, 0);
-    first->Release();
-    retry->Release();
 }
 
 TEST_F(LogDownloadJobTest, JobsDownloadIntoTheSitesLastLogAndRetriesStartANewFile)
@@ -60,7 +58,7 @@ TEST_F(LogDownloadJobTest, JobsDownloadIntoTheSitesLastLogAndRetriesStartANewFil
     TSiteExt site;
     TPelkThread runner(link);
 
-    EXPECT_TRUE(runner.RunJob(new TDjLogDL(runner, log, site, 0), false));
+    EXPECT_TRUE(runner.RunJob(runner.Make<TDjLogDL>(log, site, 0), false));
     const QString firstName = QString::number(link.IdentityWord) + QChar('A' + number / 100)
         + QStringLiteral("%1.LOG").arg(number % 100, 2, 10, QChar('0'));
     EXPECT_EQ(site.LastLog, firstName);
@@ -70,7 +68,7 @@ TEST_F(LogDownloadJobTest, JobsDownloadIntoTheSitesLastLogAndRetriesStartANewFil
     // Nothing new in the logger: a first attempt would merge into the same
     // file, a retry writes a new one.
     ASSERT_TRUE(log.Open());
-    EXPECT_TRUE(runner.RunJob(new TDjLogDL(runner, log, site, 1), false));
+    EXPECT_TRUE(runner.RunJob(runner.Make<TDjLogDL>(log, site, 1), false));
     EXPECT_NE(site.LastLog, firstName);
     EXPECT_EQ(files.Entries().size(), 2);
     EXPECT_EQ(log.DownloadFailure, LogDlNone);
@@ -83,7 +81,7 @@ TEST_F(LogDownloadJobTest, FailedDownloadFailsTheJob)
     TLogIF log(link); // never opened
     TSiteExt site;
     TPelkThread runner(link);
-    EXPECT_FALSE(runner.RunJob(new TDjLogDL(runner, log, site, 0), false));
+    EXPECT_FALSE(runner.RunJob(runner.Make<TDjLogDL>(log, site, 0), false));
     EXPECT_EQ(log.DownloadFailure, LogDlLinkError);
     EXPECT_FALSE(log.StatusCallback);
     runner.StopAll();

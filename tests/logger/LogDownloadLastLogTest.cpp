@@ -45,7 +45,7 @@ TEST(LogDownloadLastLogTest, UnsavedDownloadKeepsThePreviousLastLog)
         site.SetLastLog(previous);
         TPelkThread runner(link);
 
-        EXPECT_FALSE(runner.RunJob(new TDjLogDL(runner, log, site, 0), false)) << row.Case;
+        EXPECT_FALSE(runner.RunJob(runner.Make<TDjLogDL>(log, site, 0), false)) << row.Case;
         EXPECT_EQ(log.DownloadFailure, row.Failure) << row.Case;
         EXPECT_EQ(site.LastLog, previous) << row.Case;
         if (!row.SiteFolderBlocked) {

@@ -88,9 +88,9 @@ TEST_F(LogUploadJobTest, UploadAttachesAndSortsTheSitesDevices)
     output->Active = ActivePolled;
     site.Devices.push_back(std::move(output));
 
-    auto* job = new TDjLogConfig(*runner, *log, site, [this] { ++refills; });
+    auto job = runner->Make<TDjLogConfig>(*log, site, [this] { ++refills; });
     EXPECT_EQ(job->Name, "Upload log configuration");
-    EXPECT_TRUE(runner->RunJob(job, false));
+    EXPECT_TRUE(runner->RunJob(std::move(job), false));
 
     EXPECT_TRUE(asked.isEmpty());
     // The logger's lists in the site's order at the upload: sensors 0x19,
@@ -112,7 +112,7 @@ TEST_F(LogUploadJobTest, DeclinedUploadFailsAndTheSiteTakesTheLoggersOwnDevices)
         AddSensor(1 + i / 8, i % 8, ActiveYes);
     answer = 7;
 
-    EXPECT_FALSE(runner->RunJob(new TDjLogConfig(*runner, *log, site, [this] { ++refills; }), false));
+    EXPECT_FALSE(runner->RunJob(runner->Make<TDjLogConfig>(*log, site, [this] { ++refills; }), false));
 
     EXPECT_EQ(asked, QStringList{"Insufficient space for full configuration - continue?"});
     // The logger keeps its configuration; the site gets a device for each of
@@ -132,18 +132,18 @@ TEST_F(LogUploadJobTest, TimeJobSetsTheLoggersClockFromLocalTime)
 {
     StartRunner("logger clock-stopped\n");
     log->Time.LocalNow = [] { return uint32_t(1798761599); }; // 2026-12-31 23:59:59
-    auto* job = new TDjLogTime(*runner, *log);
+    auto job = runner->Make<TDjLogTime>(*log);
     EXPECT_EQ(job->Name, "Set logger time");
-    EXPECT_TRUE(runner->RunJob(job, false));
+    EXPECT_TRUE(runner->RunJob(std::move(job), false));
     EXPECT_EQ(std::stoul(Dump().at("clock")), 1798761600u);
 }
 
 TEST_F(LogUploadJobTest, RestartJobClearsTheLog)
 {
     StartRunner("logger prefill 25\nlogger clock-stopped\n");
-    auto* job = new TDjLogRestart(*runner, *log);
+    auto job = runner->Make<TDjLogRestart>(*log);
     EXPECT_EQ(job->Name, "Restart logging!");
-    EXPECT_TRUE(runner->RunJob(job, false));
+    EXPECT_TRUE(runner->RunJob(std::move(job), false));
     EXPECT_EQ(Number(Dump(), "entries"), 0);
 }
 
@@ -151,6 +151,6 @@ TEST_F(LogUploadJobTest, ClockJobWithTheLoggerClosedFails)
 {
     StartRunner("logger clock-stopped\n");
     log->Close();
-    EXPECT_FALSE(runner->RunJob(new TDjLogTime(*runner, *log), false));
+    EXPECT_FALSE(runner->RunJob(runner->Make<TDjLogTime>(*log), false));
     EXPECT_FALSE(log->StatusCallback);
 }

@@ -31,7 +31,7 @@ TEST_F(UnitJobsTest, AlarmTableGivesEveryUnitsAlarmWordInOneStep)
     AddSiteUnit(9, 0x0C05);
     site.SetAlarmWord(7, 0x1234); // unit 7 is on the LAN but not in the site
     site.SetAlarmWord(9, 0x5678);
-    auto* alarms = new TDjUnitAlarms(*runner, site, &views, 0);
+    auto* alarms = Make<TDjUnitAlarms>(site, &views, 0);
     EXPECT_EQ(alarms->Name, "Unit Alarms");
 
     ASSERT_TRUE(Run(alarms));
@@ -52,7 +52,7 @@ TEST_F(UnitJobsTest, WithoutAnAlarmTableEachUnitIsAskedAndASilentOneIsANetworkFa
     AddSiteUnit(5, 0x0C05);
     AddSiteUnit(9, 0x0C05); // not on the LAN
 
-    ASSERT_TRUE(Run(new TDjUnitAlarms(*runner, site, &views, 0)));
+    ASSERT_TRUE(Run(Make<TDjUnitAlarms>(site, &views, 0)));
 
     EXPECT_EQ(site.AlarmWord(3), 0x0001);
     EXPECT_EQ(site.AlarmWord(5), 0x0082);
@@ -74,7 +74,7 @@ TEST_F(UnitJobsTest, TripWordsComeFromTheTripFlagsAddressOfTheUnitsApplication)
     AddSiteUnit(9, 0x0C05); // not on the LAN
     site.SetTripWord(4, 0x7777);
     site.SetTripWord(9, 0x5555);
-    auto* trips = new TDjUnitTrips(*runner, site, 0);
+    auto* trips = Make<TDjUnitTrips>(site, 0);
     EXPECT_EQ(trips->Name, "Unit Trips");
 
     ASSERT_TRUE(Run(trips));
@@ -90,8 +90,8 @@ TEST_F(UnitJobsTest, StandingAlarmAndTripJobsKeepCyclingOverTheUnits)
     Start(NoAlarmTable + "unit 3 alarms 0x0001\nunit 3 ee 12 words 0x0010\n");
     AddSiteUnit(3, 0x0C05);
     runner->Pause();
-    new TDjUnitAlarms(*runner, site, &views, 50);
-    new TDjUnitTrips(*runner, site, 50);
+    Make<TDjUnitAlarms>(site, &views, 50);
+    Make<TDjUnitTrips>(site, 50);
     runner->ResumeIfConnected();
     QElapsedTimer waited;
     waited.start();
@@ -122,7 +122,7 @@ TEST_F(UnitJobsTest, ATripReadBrokenOffByACommandLeavesTheUnitsTripWord)
     AddSiteUnit(1, 0x0C05);
     site.SetTripWord(1, 0x5555);
     runner->Pause();
-    new TDjUnitTrips(*runner, site, 50);
+    Make<TDjUnitTrips>(site, 50);
     runner->ResumeIfConnected();
     // The trip job is now waiting for the silent unit's reply.
     QElapsedTimer waited;
@@ -132,7 +132,7 @@ TEST_F(UnitJobsTest, ATripReadBrokenOffByACommandLeavesTheUnitsTripWord)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    ASSERT_TRUE(Run(new TDjClrAlarms(*runner, 3)));
+    ASSERT_TRUE(Run(Make<TDjClrAlarms>(3)));
     runner->Pause();
 
     EXPECT_EQ(site.TripWord(1), 0x5555);

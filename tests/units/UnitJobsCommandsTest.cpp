@@ -52,10 +52,10 @@ TEST(UnitCommandMessageTest, CarriesDestinationKindSixCodeAndDataWithUnusedBytes
 TEST_F(UnitJobsTest, CommandJobsAreNamedAfterTheirUnit)
 {
     Start({});
-    auto* alarms = new TDjClrAlarms(*runner, 7);
-    auto* trips = new TDjClrTrips(*runner, site, 12);
-    auto* maxMins = new TDjClrMaxMins(*runner, 5);
-    auto* reset = new TDjResetUnit(*runner, 30);
+    auto* alarms = Make<TDjClrAlarms>(7);
+    auto* trips = Make<TDjClrTrips>(site, 12);
+    auto* maxMins = Make<TDjClrMaxMins>(5);
+    auto* reset = Make<TDjResetUnit>(30);
 
     EXPECT_EQ(alarms->Name, "Clear Alarms - Unit 7");
     EXPECT_EQ(trips->Name, "Clear Trips - Unit 12");
@@ -64,7 +64,6 @@ TEST_F(UnitJobsTest, CommandJobsAreNamedAfterTheirUnit)
     for (TPelkJob* job : {static_cast<TPelkJob*>(alarms), static_cast<TPelkJob*>(trips),
                           static_cast<TPelkJob*>(maxMins), static_cast<TPelkJob*>(reset)}) {
         EXPECT_EQ(job->Period, 0);
-        job->Release();
     }
 }
 
@@ -72,7 +71,7 @@ TEST_F(UnitJobsTest, ClearAlarmsClearsTheUnitsAlarmWordOnly)
 {
     Start("unit 5 alarms 0x0081\nunit 6 alarms 0x0002\n");
 
-    ASSERT_TRUE(Run(new TDjClrAlarms(*runner, 5)));
+    ASSERT_TRUE(Run(Make<TDjClrAlarms>(5)));
 
     EXPECT_EQ(UnitAlarmWord(5), 0);
     EXPECT_EQ(UnitAlarmWord(6), 0x0002);
@@ -83,9 +82,9 @@ TEST_F(UnitJobsTest, CommandsToANumberAboveThirtySendNothingAndSucceed)
 {
     Start("unit 5 alarms 0x0081\n");
 
-    EXPECT_TRUE(Run(new TDjClrAlarms(*runner, 31)));
-    EXPECT_TRUE(Run(new TDjClrMaxMins(*runner, 31)));
-    EXPECT_TRUE(Run(new TDjResetUnit(*runner, 31)));
+    EXPECT_TRUE(Run(Make<TDjClrAlarms>(31)));
+    EXPECT_TRUE(Run(Make<TDjClrMaxMins>(31)));
+    EXPECT_TRUE(Run(Make<TDjResetUnit>(31)));
 
     EXPECT_EQ(Count("lan_taken"), 0u);
 }
@@ -120,7 +119,7 @@ TEST_P(ClearTripsTest, ClearsTheTripFlagsAndResetCountersItFindsThenTheAlarms)
     AddSiteUnit(row.Unit, row.AppId);
     const uint64_t requests = Count("lan_requests");
 
-    ASSERT_TRUE(Run(new TDjClrTrips(*runner, site, row.Unit)));
+    ASSERT_TRUE(Run(Make<TDjClrTrips>(site, row.Unit)));
 
     EXPECT_EQ(Count("lan_requests") - requests, row.EeWrites);
     EXPECT_EQ(Count("lan_commands"), row.Commands);
@@ -150,7 +149,7 @@ TEST_F(UnitJobsTest, ClearMaxMinsForOneUnitIsSentToEveryUnit)
     Start("unit 5 airspace 1 actual 40 max 70 min 10\n"
           "unit 6 airspace 1 actual -15 max 30 min -50\n");
 
-    ASSERT_TRUE(Run(new TDjClrMaxMins(*runner, 5)));
+    ASSERT_TRUE(Run(Make<TDjClrMaxMins>(5)));
 
     EXPECT_EQ(AirspaceMaxMin(link, 5, 1), std::make_pair(int16_t(40), int16_t(40)));
     EXPECT_EQ(AirspaceMaxMin(link, 6, 1), std::make_pair(int16_t(-15), int16_t(-15)));
@@ -160,7 +159,7 @@ TEST_F(UnitJobsTest, ResetUnitSetsSystemResetInThatUnitsAlarmWord)
 {
     Start("unit 5 alarms 0x0001\nunit 6 alarms 0x0001\n");
 
-    ASSERT_TRUE(Run(new TDjResetUnit(*runner, 5)));
+    ASSERT_TRUE(Run(Make<TDjResetUnit>(5)));
 
     EXPECT_EQ(UnitAlarmWord(5), 0x8001);
     EXPECT_EQ(UnitAlarmWord(6), 0x0001);
@@ -170,5 +169,5 @@ TEST_F(UnitJobsTest, AClearCommandFailsWhenTheLinkCannotReachTheLan)
 {
     Start("link 0x0100 16 252 0\nunit 5 alarms 0x0001\n");
 
-    EXPECT_FALSE(Run(new TDjClrAlarms(*runner, 5)));
+    EXPECT_FALSE(Run(Make<TDjClrAlarms>(5)));
 }

@@ -54,7 +54,11 @@ public:
 
 class UnitJobsTest : public SettingsAddressFiles, public SimLinkFixture {
 protected:
-    ~UnitJobsTest() override { runner.reset(); }
+    ~UnitJobsTest() override
+    {
+        jobs.clear();
+        runner.reset();
+    }
 
     // The simulator's site on a connected link, and the job runner running.
     void Start(const QString& scenario, const QStringList& arguments = {})
@@ -64,10 +68,26 @@ protected:
         runner->ResumeIfConnected();
     }
 
+    // Makes a job whose handle the test holds until Run hands it to RunJob.
+    template <typename TJob, typename... Args>
+    TJob* Make(Args&&... args)
+    {
+        jobs.push_back(runner->Make<TJob>(std::forward<Args>(args)...));
+        return static_cast<TJob*>(jobs.back().get());
+    }
+
     bool Run(Quorvel1::TPelkJob* job)
     {
+        Quorvel1::TJobHandle<Quorvel1::TPelkJob> handle;
+        for (auto held = jobs.begin(); held != jobs.end(); ++held) {
+            if (held->get() == job) {
+                handle = std::move(*held);
+                jobs.erase(held);
+                break;
+            }
+        }
         views.job = job;
-        const bool succeeded = runner->RunJob(job, false);
+        const bool succeeded = runner->RunJob(std::move(handle), false);
         views.job = nullptr;
         return succeeded;
     }
@@ -102,6 +122,7 @@ protected:
     Quorvel1::TSiteExt site;
     RecordingViews views;
     std::unique_ptr<Quorvel1::TPelkThread> runner;
+    std::vector<Quorvel1::TJobHandle<Quorvel1::TPelkJob>> jobs;
 };
 
 } // namespace QuorvelTest

@@ -56,7 +56,7 @@ TEST_F(LogReadingsTest, RefreshesTheLoggersReadingsAndShowsThem)
     log = std::make_unique<TLogIF>(link);
     ASSERT_TRUE(log->Open());
     runner->Pause();
-    auto* job = new TDjLogRdgs(*runner, *log, &views);
+    auto* job = Make<TDjLogRdgs>(*log, &views);
     EXPECT_EQ(job->Name, "Log Readings");
     EXPECT_EQ(job->Period, 50);
     // What the view is shown, taken while the worker waits on the update.
@@ -87,7 +87,7 @@ TEST_F(LogReadingsTest, WithoutAnOpenLoggerTheJobWaitsWithoutFailing)
     Start("logger none\n");
     log = std::make_unique<TLogIF>(link);
     runner->Pause();
-    auto* job = new TDjLogRdgs(*runner, *log, &views);
+    auto* job = Make<TDjLogRdgs>(*log, &views);
     runner->ResumeIfConnected();
 
     WaitForReadingUpdates(4);

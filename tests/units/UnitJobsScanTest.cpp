@@ -41,7 +41,7 @@ QByteArray NameFromWords(const std::map<uint16_t, uint16_t>& words, int* reads =
 TEST_F(UnitJobsTest, ScanRecordsTheUnitsItFindsAndNothingElse)
 {
     Start(ScanSite);
-    auto* scan = new TDjScanUnits(*runner, site, &views);
+    auto* scan = Make<TDjScanUnits>(site, &views);
     EXPECT_EQ(scan->Name, "Scan Units");
     EXPECT_EQ(scan->Status, "Initialising");
 
@@ -88,7 +88,7 @@ TEST_F(UnitJobsTest, ScanRecordsTheUnitsItFindsAndNothingElse)
 TEST_F(UnitJobsTest, ScanShowsEachNumberWithItsStatusProgressAndErrors)
 {
     Start(ScanSite);
-    ASSERT_TRUE(Run(new TDjScanUnits(*runner, site, &views)));
+    ASSERT_TRUE(Run(Make<TDjScanUnits>(site, &views)));
 
     std::set<int> shown(views.units.begin(), views.units.end());
     EXPECT_EQ(shown.size(), 30u);

@@ -75,7 +75,7 @@ protected:
 TEST_F(UnitViewJobsTest, TheAirspaceJobReadsEveryAirspaceAndTheAlarmWordIntoTheSite)
 {
     // The runner's queue owns its jobs.
-    TDjAsData& job = *new TDjAsData(*runner, site, view);
+    TDjAsData& job = *Make<TDjAsData>(site, view);
     EXPECT_FALSE(job.IsActive());
     job.Start(5, 3);
     // An update runs before each step too: the alarm turn has been read once
@@ -97,7 +97,7 @@ TEST_F(UnitViewJobsTest, TheAirspaceJobReadsEveryAirspaceAndTheAlarmWordIntoTheS
 
 TEST_F(UnitViewJobsTest, TheAirspaceJobStopsOnceTheViewShowsAnotherUnit)
 {
-    TDjAsData& job = *new TDjAsData(*runner, site, view);
+    TDjAsData& job = *Make<TDjAsData>(site, view);
     view.shownUnit = 7;
     job.Start(5, 3);
     ASSERT_TRUE(WaitFor([&] { return !job.IsActive(); }));
@@ -107,7 +107,7 @@ TEST_F(UnitViewJobsTest, TheAirspaceJobStopsOnceTheViewShowsAnotherUnit)
 
 TEST_F(UnitViewJobsTest, TheEEJobReadsTheRangeAndWritesAChangedWordBack)
 {
-    TDjEE& job = *new TDjEE(*runner, site, view);
+    TDjEE& job = *Make<TDjEE>(site, view);
     job.Start(5, 32, 35);
     TEEBlock& image = *site.EEImage(5);
     ASSERT_TRUE(WaitFor([&] { return image.GetState(35) == EEState::Read && view.settings.count(35) > 0; }));
@@ -129,7 +129,7 @@ TEST_F(UnitViewJobsTest, TheEEJobReadsTheRangeAndWritesAChangedWordBack)
 
 TEST_F(UnitViewJobsTest, TheEEJobReadsTheTopAddressAloneAndStopsForAnAbsentUnitNumber)
 {
-    TDjEE& job = *new TDjEE(*runner, site, view);
+    TDjEE& job = *Make<TDjEE>(site, view);
     TEEBlock& image = *site.EEImage(5);
     job.Start(5, image.TopAddress(), image.TopAddress());
     ASSERT_TRUE(WaitFor([&] { return image.GetState(image.TopAddress()) == EEState::Read; }));

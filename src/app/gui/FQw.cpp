@@ -9,6 +9,8 @@
 #include "app/gui/PropsDlg.h"
 #include "app/gui/ToolGlyphs.h"
 #include "base/gui/MessageBoxes.h"
+#include "comms/MestraIF.h"
+#include "jobs/PelkThread.h"
 #include "jobs/gui/DlgDJ.h"
 #include "logger/LogIF.h"
 #include "logger/gui/DlgLogDev.h"
@@ -26,6 +28,7 @@
 #include "units/gui/SiteMap.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -99,7 +102,8 @@ TFQw::TFQw(const QStringList& arguments, QWidget* parent)
     BuildStatusBar();
     aboutBox_ = new TAboutBox(this);
 
-    controller_ = std::make_unique<TQuorvelW>(*this);
+    session_ = std::make_unique<TSession>(*this);
+    controller_ = session_->Controller.get();
     lbUnits->SetSite([this]() -> const TSiteExt* { return controller_ ? &controller_->Site() : nullptr; });
     lbUnits->SetShowUnit([this](int unit) { RunCommand([this, unit] { controller_->ShowUnit(unit); }); });
     controller_->SetUnitJobViews(this);
@@ -116,14 +120,16 @@ TFQw::TFQw(const QStringList& arguments, QWidget* parent)
     ApplyIdleRules();
 }
 
+TFQw::TSession::TSession(TFQw& window) : Controller(std::make_unique<TQuorvelW>(window)) {}
+
+TFQw::TSession::~TSession() = default;
+
 TFQw::~TFQw()
 {
-    // The memory viewer holds the runner paused while it exists; it goes
-    // while the controller, and with it the runner, is still there.
-    delete dlgDbg_;
-    dlgDbg_ = nullptr;
-    // The pages go after the controller, which frees the views' jobs: a page
-    // change while they go must reach nothing of this window.
+    controller_ = nullptr;
+    session_.reset();
+    // The pages go after the session: a page change while they go must
+    // reach nothing of this window.
     if (pages_)
         disconnect(pages_, nullptr, this, nullptr);
 }
@@ -136,8 +142,9 @@ QAction* TFQw::MakeAction(const QString& text, const QString& hint, const char* 
     auto* action = new QAction(text, this);
     action->setObjectName(QLatin1String(name));
     SetHint(action, hint);
-    connect(action, &QAction::triggered, this,
-            [this, command = std::move(command)] { RunCommand(command); });
+    if (command)
+        connect(action, &QAction::triggered, this,
+                [this, command = std::move(command)] { RunCommand(command); });
     return action;
 }
 
@@ -160,7 +167,9 @@ void TFQw::BuildActions()
                                   "actConnectRemote", [c] { c->ConnectCommand(true); });
     actDisconnect = MakeAction(tr("&Disconnect"), tr("Terminate current connection"),
                                "actDisconnect", [c] { c->controller_->Disconnect(); });
-    actExit = MakeAction(tr("E&xit"), tr("Exit application"), "actExit", [c] { c->close(); });
+    // Not a command: an exit is one only when no command is under way.
+    actExit = MakeAction(tr("E&xit"), tr("Exit application"), "actExit", {});
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
     actProperties = MakeAction(tr("&Properties..."), QString(), "actProperties",
                                [c] { c->ShowProperties(); });
 
@@ -208,7 +217,8 @@ void TFQw::BuildActions()
         if (c->controller_->DownloadLog())
             c->OfferDownloadedLog();
     });
-    tbExit = MakeAction(tr("Exit"), tr("Exit|"), "tbExit", [c] { c->close(); });
+    tbExit = MakeAction(tr("Exit"), tr("Exit|"), "tbExit", {});
+    connect(tbExit, &QAction::triggered, this, &QWidget::close);
     const std::pair<QAction*, TToolGlyph> glyphs[] = {
         {tbOpen, TToolGlyph::Open},         {tbSave, TToolGlyph::Save},
         {tbNewSite, TToolGlyph::NewSite},   {tbDial, TToolGlyph::Dial},
@@ -421,12 +431,28 @@ void TFQw::RunCommand(const std::function<void()>& command)
 {
     if (!controller_)
         return;
-    try {
-        command();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(this, TQuorvelW::BaseCaption, QString::fromUtf8(e.what()));
+    {
+        TCommandScope scope(*this);
+        try {
+            command();
+        } catch (const std::exception& e) {
+            QMessageBox::critical(this, TQuorvelW::BaseCaption, QString::fromUtf8(e.what()));
+        }
     }
     ApplyIdleRules();
+}
+
+TFQw::TCommandScope::TCommandScope(TFQw& window) : window_(window)
+{
+    ++window_.commandDepth_;
+}
+
+// A close that came during the command runs now that it is over.
+TFQw::TCommandScope::~TCommandScope()
+{
+    --window_.commandDepth_;
+    if (window_.closePending_ && !window_.SessionBusy())
+        window_.CloseWhenIdle();
 }
 
 void TFQw::NotAvailable(const QString& what)
@@ -477,11 +503,12 @@ void TFQw::ShowAbout()
 // holds the job runner paused while it is open.
 void TFQw::ShowMemoryViewer()
 {
-    if (!dlgDbg_)
-        dlgDbg_ = new TdlgDbg(controller_->Runner(), [this](const QString& message) { controller_->ReportError(message); },
-                              this);
-    dlgDbg_->show();
-    dlgDbg_->raise();
+    auto& viewer = session_->MemoryViewer;
+    if (!viewer)
+        viewer = std::make_unique<TdlgDbg>(
+            controller_->Runner(), [this](const QString& message) { controller_->ReportError(message); }, this);
+    viewer->show();
+    viewer->raise();
 }
 
 void TFQw::ShowSettingsEditor(int unit)
@@ -559,8 +586,8 @@ void TFQw::RefreshFromSite()
     RefillLogDevices();
     LoadSiteMap();
     SetTabShown(sbMap_, SiteMapHasPicture());
-    if (unitView_)
-        unitView_->Forget();
+    if (TDlgUnitX* view = UnitView())
+        view->Forget();
     SetTabShown(tabUnitX_, false);
     const QString options = OptionsText();
     lblOptionsText->setText(options);
@@ -598,8 +625,8 @@ void TFQw::UpdateCaption(const QString& caption)
 void TFQw::UnitsCleared()
 {
     lbUnits->Clear();
-    if (unitView_) {
-        unitView_->Forget();
+    if (TDlgUnitX* view = UnitView()) {
+        view->Forget();
         SetTabShown(tabUnitX_, false);
     }
 }
@@ -683,7 +710,7 @@ void TFQw::ShowUnitTab()
 // The unit view on the Unit X page shows the unit; its tab comes up.
 void TFQw::ShowUnit(int unit)
 {
-    if (unitView_ && unitView_->ShowUnit(unit))
+    if (TDlgUnitX* view = UnitView(); view && view->ShowUnit(unit))
         ShowUnitTab();
 }
 
@@ -717,14 +744,17 @@ void TFQw::BuildUnitView()
             }
         });
     };
-    unitView_ = new TDlgUnitX(controller_->Runner(), controller_->Site(), std::move(hooks), tabUnitX_);
-    tabUnitX_->layout()->addWidget(unitView_);
+    session_->UnitView = std::make_unique<TDlgUnitX>(controller_->Runner(), controller_->Site(), std::move(hooks), tabUnitX_);
+    tabUnitX_->layout()->addWidget(session_->UnitView.get());
     // Shown again, the page shows its unit afresh; out of sight, its jobs stop.
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        TDlgUnitX* view = UnitView();
+        if (!view)
+            return;
         if (pages_->widget(index) == tabUnitX_)
-            unitView_->ShowUnit(unitView_->CurrentUnit());
+            view->ShowUnit(view->CurrentUnit());
         else
-            unitView_->Hidden();
+            view->Hidden();
     });
 }
 
@@ -824,6 +854,7 @@ void TFQw::RunStartup()
     bool end = false;
     try {
         lblDebug->setText(QStringLiteral(" "));
+        TCommandScope scope(*this); // the launch routine runs commands
         end = controller_->Start(arguments_);
     } catch (const std::exception& e) {
         qWarning("Start-up failed: %s", e.what());
@@ -842,6 +873,11 @@ void TFQw::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    if (SessionBusy()) {
+        event->ignore();
+        DeferClose();
+        return;
+    }
     bool mayClose = true;
     try {
         mayClose = controller_->QueryClose();
@@ -853,9 +889,52 @@ void TFQw::closeEvent(QCloseEvent* event)
         return;
     }
     SaveWindowState();
-    controller_->Closing();
-    controller_.reset();
+    EndSession();
     event->accept();
+}
+
+bool TFQw::SessionBusy() const
+{
+    return commandDepth_ > 0 || (controller_ && controller_->Runner().UiLinkBusy());
+}
+
+// The close came while a command or a window's link operation runs below
+// us: it is ended first (its modal dialogs closed, a window's transfer
+// broken off at its next request), and the close runs again once it has
+// unwound. A dialog that will not close (a question) is answered first.
+void TFQw::DeferClose()
+{
+    closePending_ = true;
+    TPelkThread& runner = controller_->Runner();
+    if (runner.UiLinkBusy()) {
+        controller_->Link().RequestBreak();
+        runner.AfterUiLinkOperations([this] {
+            if (closePending_ && !SessionBusy())
+                CloseWhenIdle();
+        });
+    }
+    for (QWidget* modal = QApplication::activeModalWidget(); modal;) {
+        modal->close();
+        QWidget* next = QApplication::activeModalWidget();
+        modal = next == modal ? nullptr : next;
+    }
+}
+
+void TFQw::CloseWhenIdle()
+{
+    closePending_ = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+// The controller disconnects; then the session's windows go, the
+// controller and its runner last.
+void TFQw::EndSession()
+{
+    controller_->Closing();
+    if (TdlgDbg* viewer = MemoryViewer())
+        viewer->hide();
+    controller_ = nullptr;
+    session_.reset();
 }
 
 // --- State and position ----------------------------------------------------

@@ -54,7 +54,7 @@ public:
     ~TFQw() override;
 
     // Null once the window has closed.
-    TQuorvelW* AppController() const { return controller_.get(); }
+    TQuorvelW* AppController() const { return controller_; }
     // True once the start-up of the first activation has run.
     bool Started() const { return startupDone_; }
 
@@ -102,7 +102,7 @@ public:
     // The units list on the Units tab.
     TLBUnits* UnitsList() const { return lbUnits; }
     void ShowUnit(int unit) override;
-    TDlgUnitX* UnitView() const { return unitView_; }
+    TDlgUnitX* UnitView() const { return session_ ? session_->UnitView.get() : nullptr; }
     void ConnectionChanged() override;
 
     // After a download: the status bar's button that opens the log just
@@ -114,7 +114,7 @@ public:
     TdlgConnect* ConnectDialog() const { return dlgConnect_; }
     TPropsDlg* PropertiesDialog() const { return dlgProps_; }
     TAboutBox* AboutBox() const { return aboutBox_; }
-    TdlgDbg* MemoryViewer() const { return dlgDbg_; }
+    TdlgDbg* MemoryViewer() const { return session_ ? session_->MemoryViewer.get() : nullptr; }
 
 signals:
     void StartupFinished();
@@ -139,6 +139,23 @@ private:
     QAction* MakeAction(const QString& text, const QString& hint, const char* name,
                         std::function<void()> command);
     void RunCommand(const std::function<void()>& command);
+    // A command, or a window's own link operation, is under way below the
+    // caller: the session cannot end until it has unwound.
+    bool SessionBusy() const;
+    // Counts a command under way for as long as it lives.
+    class TCommandScope {
+    public:
+        explicit TCommandScope(TFQw& window);
+        ~TCommandScope();
+        TCommandScope(const TCommandScope&) = delete;
+        TCommandScope& operator=(const TCommandScope&) = delete;
+
+    private:
+        TFQw& window_;
+    };
+    void DeferClose();
+    void CloseWhenIdle();
+    void EndSession();
     void NotAvailable(const QString& what);
     void ConnectCommand(bool remote);
     void ShowProperties();
@@ -207,7 +224,6 @@ private:
     QWidget* tabUnits_ = nullptr;
     QWidget* tabLog_ = nullptr;
     QWidget* tabUnitX_ = nullptr;
-    TDlgUnitX* unitView_ = nullptr;
     QLineEdit* edDescription = nullptr;
     QLineEdit* edTelephone = nullptr;
     QLabel* lblOptions = nullptr;
@@ -221,9 +237,25 @@ private:
     TPropsDlg* dlgProps_ = nullptr;
     TdlgDJ* dlgDJ_ = nullptr;
     TdlgConnect* dlgConnect_ = nullptr;
-    TdlgDbg* dlgDbg_ = nullptr;
 
-    std::unique_ptr<TQuorvelW> controller_;
+    // The controller and, after it, the windows that hold a pause of its
+    // runner or jobs on it: members go in reverse order, so however the
+    // session ends (the close, or the window's destruction) those windows
+    // are gone before the controller and its runner. Modal dialogs live in
+    // the frames of commands, and the session never ends while a command is
+    // under way (SessionBusy).
+    struct TSession {
+        explicit TSession(TFQw& window);
+        ~TSession();
+        std::unique_ptr<TQuorvelW> Controller;
+        std::unique_ptr<TDlgUnitX> UnitView;
+        std::unique_ptr<TdlgDbg> MemoryViewer;
+    };
+    std::unique_ptr<TSession> session_;
+    // The session's controller; null once the session has ended.
+    TQuorvelW* controller_ = nullptr;
+    int commandDepth_ = 0;
+    bool closePending_ = false;
 };
 
 } // namespace Quorvel1

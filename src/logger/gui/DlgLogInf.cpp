@@ -3,7 +3,6 @@
 #include "base/gui/DialogPlacement.h"
 #include "comms/MestraIF.h"
 #include "jobs/PelkThread.h"
-#include "jobs/RunnerPause.h"
 #include "logger/DjLogInfo.h"
 #include "logger/LogIF.h"
 
@@ -58,25 +57,10 @@ void TDlgLogInf::ShowLogInfo(TPelkThread& runner, TLogIF& log, QWidget* parent,
                              const std::function<void(TDlgLogInf&, TDjLogInfo&)>& shown)
 {
     TDlgLogInf dialog(runner.Link(), log.Time.LocalNow, parent);
-    TDjLogInfo* job = nullptr;
-    {
-        // The job is active from birth: the worker must not step it before
-        // it is whole and wired.
-        TRunnerPause hold(runner);
-        job = new TDjLogInfo(runner, log);
-        job->SetView([&dialog](const TLogInfo& info) { dialog.ShowInfo(info); });
-    }
-    // However the dialog ends, the job is cut off from it before the dialog
-    // goes: a step under way when it closed brings an update that shows
-    // nothing.
-    struct TRelease {
-        TDjLogInfo* Job;
-        ~TRelease()
-        {
-            Job->SetView({});
-            Job->Release();
-        }
-    } release{job};
+    // Made after the dialog, so gone before it, however the dialog ends: an
+    // update of a step still under way then shows nothing.
+    TJobHandle<TDjLogInfo> job = runner.Make<TDjLogInfo>(log);
+    job->SetView([&dialog](const TLogInfo& info) { dialog.ShowInfo(info); });
     if (shown)
         shown(dialog, *job);
     CentreOverMainWindow(dialog);

@@ -2,8 +2,10 @@
 
 #include "base/gui/Colours.h"
 #include "comms/MestraIF.h"
+#include "comms/PelkExceptions.h"
 #include "jobs/PelkThread.h"
 #include "jobs/RunnerPause.h"
+#include "jobs/UiLinkOperation.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -105,9 +107,9 @@ TdlgDbg::TdlgDbg(TPelkThread& runner, ErrorHook reportError, QWidget* parent)
     // Clear and the usual editing commands on the log text.
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("pmLog"));
-    popup_->addAction(tr("Goto"), this, &TdlgDbg::Goto);
-    popup_->addAction(tr("Next"), this, &TdlgDbg::Next);
-    popup_->addAction(tr("Refresh"), this, &TdlgDbg::Refresh);
+    actGoto = popup_->addAction(tr("Goto"), this, &TdlgDbg::Goto);
+    actNext = popup_->addAction(tr("Next"), this, &TdlgDbg::Next);
+    actRefresh = popup_->addAction(tr("Refresh"), this, &TdlgDbg::Refresh);
     popup_->addSeparator();
     auto* sizes = new QActionGroup(popup_);
     actByte = popup_->addAction(tr("Byte"), this, [this] { cbSize->setChecked(false); });
@@ -163,15 +165,46 @@ void TdlgDbg::SetStatus(const QString& text)
     lblStatus->repaint();
 }
 
+// A call that comes while an operation is under way (from its waits) is
+// dropped: a transfer started inside another would mix their frames. An
+// operation broken off by a disconnect or exit (at its next request) says so
+// quietly; any other error is reported once the operation is over and the
+// link free again.
 void TdlgDbg::Act(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        SetStatus(QString());
-        reportError_(QString::fromUtf8(e.what()));
+    if (busy_)
+        return;
+    QString error;
+    bool cutShort = false;
+    {
+        TUiLinkOperation operation(runner_);
+        SetBusy(true);
+        try {
+            action();
+        } catch (const Pelk::EPelkUserBreak&) {
+            cutShort = true;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        SetBusy(false);
     }
-    buttSetVal->setEnabled(memory_.HasRead());
+    if (cutShort) {
+        SetStatus(tr("Cancelled"));
+    } else if (!error.isEmpty()) {
+        SetStatus(QString());
+        reportError_(error);
+    }
+}
+
+void TdlgDbg::SetBusy(bool busy)
+{
+    busy_ = busy;
+    for (QWidget* control : {static_cast<QWidget*>(buttGoto), static_cast<QWidget*>(buttNext),
+                             static_cast<QWidget*>(buttRefresh), static_cast<QWidget*>(cbUnit)})
+        control->setEnabled(!busy);
+    for (QAction* action : {actGoto, actNext, actRefresh})
+        action->setEnabled(!busy);
+    buttSetVal->setEnabled(!busy && memory_.HasRead());
 }
 
 void TdlgDbg::SelectUnit(int unit)

@@ -2,7 +2,10 @@
 // The memory viewer "Debug": single bytes or words of the RAM or EE memory
 // of any unit, or of the interface unit (0), read into a log (newest line
 // first) and changed one at a time. While it is shown the background jobs
-// are paused, so the window has the link to itself.
+// are paused, so the window has the link to itself. One link operation at a
+// time: its waits keep the windows running, so while one is under way the
+// controls that start another are disabled (and such calls are ignored),
+// and a disconnect or exit that comes meanwhile cuts it short first.
 #include "units/DbgMemory.h"
 
 #include <QDialog>
@@ -53,6 +56,8 @@ public:
     QPlainTextEdit* Log() const { return mmLog; }
     QLabel* Status() const { return lblStatus; }
     QMenu* Popup() const { return popup_; }
+    // A read, a write or a unit selection is under way.
+    bool Busy() const { return busy_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +67,7 @@ private:
     void ReadAt(std::uint16_t address, bool replace);
     void AddLine(const QString& line, bool replace);
     void Act(const std::function<void()>& action);
+    void SetBusy(bool busy);
     void PopupOpening();
     void SetStatus(const QString& text);
 
@@ -69,6 +75,7 @@ private:
     ErrorHook reportError_;
     TDbgMemory memory_;
     std::unique_ptr<TRunnerPause> pause_;
+    bool busy_ = false;
 
     QLineEdit* edAddress = nullptr;
     QLineEdit* edValue = nullptr;
@@ -82,6 +89,9 @@ private:
     QPlainTextEdit* mmLog = nullptr;
     QLabel* lblStatus = nullptr;
     QMenu* popup_ = nullptr;
+    QAction* actGoto = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actRefresh = nullptr;
     QAction* actByte = nullptr;
     QAction* actWord = nullptr;
     QAction* actRam = nullptr;

@@ -92,14 +92,13 @@ void TLBAirspaces::RefreshRow(const TSiteExt& site, int unit, int index)
 
 TDlgUnitX::TDlgUnitX(TPelkThread& runner, TSiteExt& site, TUnitXHooks hooks, QWidget* parent)
     : QWidget(parent), site_(site), hooks_(std::move(hooks)),
-      asData_(new TDjAsData(runner, site, *this)), eeJob_(new TDjEE(runner, site, *this))
+      asData_(runner.Make<TDjAsData>(site, static_cast<TUnitXView&>(*this))),
+      eeJob_(runner.Make<TDjEE>(site, static_cast<TUnitXView&>(*this)))
 {
     BuildControls();
     BuildPopup();
 }
 
-// The runner's queue owns the two jobs and frees them when the controller
-// ends, which is before the window's children go: they are not touched here.
 TDlgUnitX::~TDlgUnitX() = default;
 
 void TDlgUnitX::BuildControls()

@@ -7,6 +7,9 @@
 // and the EE job, which also writes the settings the user changes. A pop-up
 // menu gives the unit commands; they, and editing, need a connection.
 #include "base/gui/LBHdr.h"
+#include "jobs/JobHandle.h"
+#include "units/DjAsData.h"
+#include "units/DjEE.h"
 #include "units/UnitXView.h"
 
 #include <QWidget>
@@ -25,8 +28,6 @@ namespace Quorvel1 {
 
 class TADFBase;
 class TADFList;
-class TDjAsData;
-class TDjEE;
 class TPelkThread;
 class TSiteExt;
 
@@ -62,8 +63,8 @@ class TDlgUnitX : public QWidget, public TUnitXView {
 public:
     static constexpr const char* NotOnlineText = "Connect to the site to change a unit's settings";
 
-    // Makes the view's two jobs on `runner` (its queue owns them), both
-    // inactive until a unit is shown.
+    // Makes the view's two jobs on `runner`, both inactive until a unit is
+    // shown. The view owns them: they go with it, never reaching it after.
     TDlgUnitX(TPelkThread& runner, TSiteExt& site, TUnitXHooks hooks, QWidget* parent = nullptr);
     ~TDlgUnitX() override;
 
@@ -111,8 +112,8 @@ private:
 
     TSiteExt& site_;
     TUnitXHooks hooks_;
-    TDjAsData* asData_;
-    TDjEE* eeJob_;
+    TJobHandle<TDjAsData> asData_;
+    TJobHandle<TDjEE> eeJob_;
     int currentUnit_ = -1;
     int lowestAddress_ = 0;
     int highestAddress_ = 0;

@@ -10,7 +10,9 @@
 #include "jobs/PelkThread.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
+#include "site/Unit.h"
 #include "units/gui/DlgDbg.h"
+#include "units/gui/DlgUnitX.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Quorvel1;
 using QuorvelTest::SimProcess;
@@ -164,6 +167,90 @@ TEST_F(MemoryViewerTest, TheStandingJobsAreHeldWhileItShows)
     while (sim.GetCounts()["frames_answered"] <= before + 1 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GT(sim.GetCounts()["frames_answered"], before + 1);
+}
+
+// The viewer holds the link: a main-window command is refused (and changes
+// nothing), a unit shown waits, and neither puts the worker on the link until
+// the viewer closes.
+TEST_F(MemoryViewerTest, CommandsAndUnitViewsWaitUntilTheViewerCloses)
+{
+    TQuorvelW& controller = *window.AppController();
+    TSiteExt& site = controller.Site();
+    site.AddUnit(std::make_unique<TUnit>(5, 1, 1, 0, 0, QByteArray("FRIDGE5"), 0x0C05));
+    site.RebuildUnitTable();
+    window.RefreshFromSite();
+    Connect();
+    TPelkThread& runner = controller.Runner();
+    TdlgDbg& viewer = Open();
+    const auto before = sim.GetCounts()["frames_answered"];
+
+    Find<QAction>(window, "actScanUnits")->trigger();
+    EXPECT_EQ(Find<QLabel>(window, "Status")->text(), "Scan Units: Not run: another window is using the link");
+    EXPECT_NE(site.UnitByNumber(5), nullptr); // the units list was not cleared
+    AppTest::TMessageBoxAnswerer noDefinitions(QMessageBox::Ok); // the unit has no ADF here
+    controller.ShowUnit(5);
+    EXPECT_TRUE(window.UnitView()->AirspaceJob().IsActive());
+    EXPECT_TRUE(runner.IsSuspended());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runner.IsSuspended());
+    EXPECT_EQ(sim.GetCounts()["frames_answered"], before);
+
+    viewer.close();
+    EXPECT_TRUE(WaitUntil([&] { return sim.GetCounts()["frames_answered"] > before; }, 10000));
+}
+
+// Clicks that come from inside a read (its waits run the events) start
+// nothing: the controls are off and the calls are dropped, so there is one
+// transfer and one log line.
+TEST_F(MemoryViewerTest, OneLinkOperationAtATime)
+{
+    Connect();
+    TdlgDbg& viewer = Open();
+    viewer.SelectUnit(0);
+    const auto before = sim.GetCounts()["frames_answered"];
+    bool inside = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        inside = viewer.Busy();
+        for (QWidget* control : {static_cast<QWidget*>(Find<QPushButton>(viewer, "buttGoto")),
+                                 static_cast<QWidget*>(Find<QPushButton>(viewer, "buttNext")),
+                                 static_cast<QWidget*>(Find<QPushButton>(viewer, "buttRefresh")),
+                                 static_cast<QWidget*>(viewer.SetValButton()), static_cast<QWidget*>(viewer.UnitBox())})
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        viewer.Next();
+        viewer.Refresh();
+        viewer.SelectUnit(5);
+    });
+    Goto(viewer, "x5000", true, true);
+    ASSERT_TRUE(inside);
+    EXPECT_FALSE(viewer.Busy());
+    EXPECT_EQ(viewer.Log()->toPlainText(), "U00 RW 5000 20480:\tBEEF \t 48879");
+    EXPECT_EQ(sim.GetCounts()["frames_answered"], before + 1);
+    EXPECT_TRUE(Find<QPushButton>(viewer, "buttGoto")->isEnabled());
+    EXPECT_TRUE(viewer.SetValButton()->isEnabled());
+    EXPECT_TRUE(viewer.UnitBox()->isEnabled());
+}
+
+// Disconnect from inside a read lets the read finish (it breaks off at the
+// next request) and closes the link only once the read has unwound: no
+// error, the read's line in the log.
+TEST_F(MemoryViewerTest, DisconnectDuringAReadWaitsForIt)
+{
+    Connect();
+    TQuorvelW& controller = *window.AppController();
+    TdlgDbg& viewer = Open();
+    viewer.SelectUnit(0);
+    bool linkOpenAfterDisconnect = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        Find<QAction>(window, "actDisconnect")->trigger();
+        linkOpenAfterDisconnect = controller.Link().IsOpen();
+    });
+    AppTest::TMessageBoxAnswerer box(QMessageBox::Ok);
+    Goto(viewer, "x5000", true, true);
+    EXPECT_TRUE(linkOpenAfterDisconnect); // not closed under the read
+    EXPECT_EQ(FirstLine(viewer), "U00 RW 5000 20480:\tBEEF \t 48879");
+    EXPECT_TRUE(WaitUntil([&] { return !controller.Online; }, 10000));
+    EXPECT_FALSE(controller.Link().IsOpen());
+    EXPECT_FALSE(box.Acted) << box.Text.toStdString();
 }
 
 TEST_F(MemoryViewerTest, ThePopupMirrorsTheCheckBoxes)

@@ -65,10 +65,10 @@ protected:
         return done();
     }
 
-    bool RunCommand(TPelkJob* job)
+    bool RunCommand(TJobHandle<TPelkJob> job)
     {
         TQuorvelW& controller = *window.AppController();
-        return controller.Runner().RunJob(job, false);
+        return controller.Runner().RunJob(std::move(job), false);
     }
 
     SimProcess sim{QStringList{}, TwoUnits};
@@ -122,12 +122,12 @@ TEST_F(UnitsListTest, AlarmsTurnTheirRowRedAndClearingTurnsItBack)
 
     // A reset unit reports it with an alarm of its own.
     TPelkThread& runner = window.AppController()->Runner();
-    ASSERT_TRUE(RunCommand(new TDjResetUnit(runner, 5)));
+    ASSERT_TRUE(RunCommand(runner.Make<TDjResetUnit>(5)));
     EXPECT_TRUE(WaitForList([&] { return Red(1); }));
     EXPECT_EQ(Text(1, 3), "SYSTEM RESET");
     EXPECT_EQ(Tooltip(1).toString(), "SYSTEM RESET");
 
-    ASSERT_TRUE(RunCommand(new TDjClrAlarms(runner, 5)));
+    ASSERT_TRUE(RunCommand(runner.Make<TDjClrAlarms>(5)));
     EXPECT_TRUE(WaitForList([&] { return !Red(1); }));
     EXPECT_EQ(Text(1, 3), "");
     EXPECT_FALSE(Tooltip(1).isValid());

@@ -81,7 +81,7 @@ TEST_F(ProgressDialogTest, CancelDuringALongTransferFailsTheJobAndClosesTheDialo
         statusAfterCancel = dialog.lblStatus->text();
     });
 
-    const bool succeeded = runner.RunJob(job, true);
+    const bool succeeded = Run(job, true);
     canceller.join();
 
     EXPECT_FALSE(succeeded);
@@ -103,7 +103,7 @@ TEST_F(ProgressDialogTest, EscapeCancelsLikeTheCancelButton)
         statusAfterEscape = dialog.lblStatus->text();
     });
 
-    const bool succeeded = runner.RunJob(job, true);
+    const bool succeeded = Run(job, true);
     canceller.join();
 
     EXPECT_FALSE(succeeded);
@@ -140,7 +140,7 @@ TEST_F(ProgressDialogTest, DialogShowsTheCommandsStatusAndProgress)
         });
     job->Name = "Download log";
 
-    EXPECT_TRUE(runner.RunJob(job, true));
+    EXPECT_TRUE(Run(job, true));
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].title, "Download log");
@@ -202,7 +202,7 @@ TEST_F(ProgressDialogTest, TheBarIsPaintedAfterTheUpdateTheWorkerWaitsFor)
             barValues.push_back(dialog.pbProgress->value());
         });
 
-    EXPECT_TRUE(runner.RunJob(job, true));
+    EXPECT_TRUE(Run(job, true));
 
     EXPECT_EQ(barValues, (std::vector<int>{10, 20}));
     EXPECT_EQ(paintsInsideUpdate, (std::vector<int>{0, 0}));
