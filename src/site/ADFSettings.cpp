@@ -173,16 +173,14 @@ bool TADFStSimpleSet::Edit(TADFEditor& editor)
     const std::optional<QString> text = editor.AskValue(*this);
     if (!text)
         return false;
-    int value = 0;
-    ParseFixed(*text, exponent_, &value);
-    // ParseFixed leaves the value alone without a digit and saturates on
-    // overflow; neither is a number the user meant.
-    const bool hasDigit = std::any_of(text->begin(), text->end(), [](QChar c) { return c.isDigit(); });
-    if (!hasDigit || value == INT_MAX || value == INT_MIN) {
+    // The whole text must be the number (the setting's units may follow, as
+    // the value is offered): "+5" or "x12" would otherwise store 0.
+    const std::optional<int> value = ParseFixedWhole(*text, exponent_, units_);
+    if (!value) {
         editor.ShowError(InvalidValueText, SettingErrorCaption);
         return false;
     }
-    return StoreChecked(value, editor, Limits::DefinitionAndStorage);
+    return StoreChecked(*value, editor, Limits::DefinitionAndStorage);
 }
 
 long TADFStByteSet::GetValue() const

@@ -82,4 +82,31 @@ int ParseFixed(const QString& text, int exponent, int* result)
     return value;
 }
 
+std::optional<int> ParseFixedWhole(const QString& text, int exponent, const QString& units)
+{
+    QStringView number = QStringView(text).trimmed();
+    const QString suffix = units.trimmed();
+    if (!suffix.isEmpty() && number.endsWith(suffix, Qt::CaseInsensitive))
+        number = number.chopped(suffix.size()).trimmed();
+    qsizetype at = number.startsWith(u'-') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; at < number.size(); ++at) {
+        const QChar c = number.at(at);
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    const int value = ParseFixed(number.toString(), exponent);
+    // ParseFixed saturates: the end of the int range stands for "too big".
+    if (value == INT_MAX || value == INT_MIN)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace Quorvel1

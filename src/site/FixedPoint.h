@@ -3,6 +3,8 @@
 // as the units, the logger and the unit settings store them.
 #include <QString>
 
+#include <optional>
+
 namespace Quorvel1 {
 
 // Decimal text of value x 10^exponent, padded on the left with spaces to
@@ -16,5 +18,11 @@ QString FormatFixed(long value, int exponent, int width = 0);
 // without digits returns 0 and leaves *result alone). Values beyond the int
 // range saturate, so a huge entry fails a range check instead of wrapping.
 int ParseFixed(const QString& text, int exponent, int* result = nullptr);
+
+// A typed value, checked whole: an optional "-", digits with at most one ".",
+// then nothing but, optionally, `units` (spaces around it and its case do not
+// matter). Scaled as ParseFixed scales it. Anything else ("+5", "x12", "5F"
+// for a value in C, a value beyond the int range) gives no value.
+std::optional<int> ParseFixedWhole(const QString& text, int exponent, const QString& units);
 
 } // namespace Quorvel1

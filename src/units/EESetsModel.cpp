@@ -159,8 +159,12 @@ QString TEESetsModel::CellText(int address, int column) const
         return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     case Dev:
         return DeviceText(b);
-    case Ch:
-        return QString(QChar(Win1252ToUnicode(b)));
+    case Ch: {
+        // Control and format characters would show as boxes (or nothing a
+        // reader can see): a dot stands for them.
+        const QChar character(Win1252ToUnicode(b));
+        return character.isPrint() ? QString(character) : QString(QChar(u'.'));
+    }
     default:
         return QString();
     }

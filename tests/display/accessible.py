@@ -107,6 +107,27 @@ def control(node, role, name, timeout=WAIT):
     return wait_for(lambda: find(node, role, name), "a %s named %r" % (role, name), timeout)
 
 
+def labelled_by(node):
+    """The names of the labels the bridge relates `node` to."""
+    names = []
+    try:
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    except GLib.Error:
+        pass
+    return names
+
+
+def labelled(node, role, label, timeout=WAIT):
+    """A control of this role that a label of this text names (a combo box
+    reads as its current text, so only the relation names it)."""
+    def look():
+        return next((n for n in descendants(node) if matches(n, role, None)
+                     and (n.name == label or label in labelled_by(n))), None)
+    return wait_for(look, "a %s labelled %r" % (role, label), timeout)
+
+
 def has_state(node, state):
     return node.getState().contains(state)
 

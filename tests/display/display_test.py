@@ -3,8 +3,10 @@
 server, with the site simulator behind its local port, and is driven through
 the accessibility interface as a screen reader drives it. It opens the
 demonstration site, connects locally, scans the units, reads the units list,
-opens a unit's view, downloads the log, reads the status bar, disconnects and
-exits; each step checks what the window then shows.
+opens a unit's view, downloads the log, reads the status bar, disconnects,
+reads the properties dialog's fields by their names, connects again, reads
+memory in the memory viewer and exits with the viewer still open; each step
+checks what the window then shows.
 
     display_test.py --program build/quorvel --simulator build/tools/sitesim/quorvel-sim
 
@@ -15,6 +17,7 @@ started here. Debian's Python (/usr/bin/python3) has the AT-SPI bindings.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +41,11 @@ UNIT_3_ALARMS = "SENSOR FAILURE+"
 # fan mode 2, loads 7).
 UNIT_12_SETTINGS = [{"Setting": "SetPt", "Value": "4.0C"}, {"Setting": "Diff", "Value": "2.5C"},
                     {"Setting": "FanMode", "Value": "Cycling"}, {"Setting": "Loads", "Value": "Fan,Heater,Light"}]
+# The dialling settings the properties dialog shows, by its fields' names.
+DIALLING = {"Dial prefix:": "9", "Suffix:": "W", "Timeout:": "45"}
+# The memory viewer's first read: the word at 0x18 in RAM of the unit the
+# link last addressed.
+FIRST_READ = re.compile(r"U\d\d RW 0018 00024:\t")
 JOB_TIMEOUT = 60  # seconds for a scan or a download
 WAIT_EXIT = 10  # seconds for the program to end after Exit
 
@@ -51,6 +59,8 @@ def prepare(folder, port):
     with open(os.path.join(config, "Quorvel.conf"), "w") as conf:
         conf.write("[Settings]\nComms\\LocalPort=%s\nPaths\\SitesPath=%s\nPaths\\AutoSave=0\n"
                    % (port, os.path.join(folder, "sites")))
+        conf.write("".join("Comms\\%s=%s\n" % (key, DIALLING[name]) for key, name in
+                           (("DialPrefix", "Dial prefix:"), ("DialSuffix", "Suffix:"), ("ModemTimeout", "Timeout:"))))
 
 
 def program_environment(folder):
@@ -64,11 +74,12 @@ class Scenario:
     """The user's session, step by step; each step waits for what the window
     then shows and fails naming what it waited for."""
 
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, port):
         import accessible  # reads the desktop's buses as it loads
         self.a = accessible
         self.actions = accessible.Actions()
         self.program = program
+        self.port = port
         self.sites = os.path.join(folder, "sites")
         self.started = time.monotonic()
 
@@ -80,6 +91,9 @@ class Scenario:
         self.show_unit()
         self.download()
         self.disconnect()
+        self.properties()
+        self.connect()
+        self.memory_viewer()
         self.exit()
 
     def step(self, text):
@@ -184,9 +198,41 @@ class Scenario:
         self.menu("Disconnect")
         self.wait_link("OFFLINE")
 
+    def properties(self):
+        a = self.a
+        self.step("Site > Properties...: its fields read by their names")
+        self.menu("Properties...")
+        dialog = a.window(self.app, "dialog", "QuorvelXP - Properties")
+        a.wait_until_read(lambda: {name: a.text_of(a.control(dialog, "text", name)) for name in DIALLING},
+                          DIALLING, "the dialling fields by their labels")
+        # A combo box reads as its current text; its label is a relation.
+        port = a.labelled(dialog, "combo box", "Local port")
+        a.wait_until_read(lambda: a.text_of(port), self.port, "the local port named by its label")
+        self.actions.do(a.control(dialog, "page tab", "Paths"), "Press")
+        sites = a.control(dialog, "text", "Site(s) directory:")
+        a.wait_until_read(lambda: a.text_of(sites), self.sites, "the sites folder by its label")
+        self.press(dialog, "Cancel")
+        a.window_gone(self.app, "dialog", "QuorvelXP - Properties")
+
+    def memory_viewer(self):
+        a = self.a
+        self.step("Network > Debug...: Goto at the address field's x18")
+        self.menu("Debug...")
+        viewer = a.window(self.app, "dialog", "Debug")
+        address = a.control(viewer, "text", "Address")
+        a.wait_until_read(lambda: a.text_of(address), "x18", "the address field by its label")
+        self.press(viewer, "Goto")
+        log = a.control(viewer, "text", "Log")
+        a.wait_for(lambda: FIRST_READ.match(a.text_of(log)), "the log's first line to match %s" % FIRST_READ.pattern,
+                   JOB_TIMEOUT)
+        value = a.text_of(a.control(viewer, "text", "Value"))
+        if not value.isdigit():
+            raise Failure("the value field reads %r after a read, not a number" % value)
+        self.step("memory viewer: %s" % a.text_of(log).splitlines()[0])
+
     def exit(self):
         a = self.a
-        self.step("Site > Exit; Yes to saving the scanned site")
+        self.step("Site > Exit with the memory viewer open; Yes to saving the scanned site")
         self.menu("Exit")
         question = a.window(self.app, "alert", "Confirm")
         a.control(question, "label", "Save changes to site?")
@@ -213,7 +259,7 @@ def run(desktop, program, simulator, folder):
         port = start_simulator(desktop, simulator, os.path.join(folder, "site.scn"))
         prepare(folder, port)
         process = desktop.spawn([program], "quorvel.log", env=program_environment(folder), cwd=folder)
-        Scenario(process, folder).run()
+        Scenario(process, folder, port).run()
         return 0
     except Exception as failure:
         if isinstance(failure, Failure):

@@ -169,7 +169,14 @@ TEST_F(ADFListTest, TypedValuesAreCheckedAgainstTheLimitsAndTheStorage)
         long stored;
     };
     const Case cases[] = {
-        {"STBYTESET,T,,,,BYTE,B,1,0,255,-1", "21.5 C", nullptr, 215},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,-1,C", "21.5 C", nullptr, 215},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,-1,C", "21.5c", nullptr, 215},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,-1,C", " 7 ", nullptr, 70},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,-1,C", "21.5 F", TADFStSimpleSet::InvalidValueText, 0},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,0", "+5", TADFStSimpleSet::InvalidValueText, 0},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,0", "x12", TADFStSimpleSet::InvalidValueText, 0},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,0", "12x", TADFStSimpleSet::InvalidValueText, 0},
+        {"STBYTESET,T,,,,BYTE,B,1,0,255,0", "1 2", TADFStSimpleSet::InvalidValueText, 0},
         {"STBYTESET,T,,,,BYTE,B,1,0,255,0", "300", TADFStSimpleSet::AboveMaximumText, 0},
         {"STBYTESET,T,,,,BYTE,B,1,0,1000,0", "300", TADFStSimpleSet::AboveMaximumText, 0},
         {"STBYTESET,T,,,,BYTE,B,1,-200,200,0", "-129", TADFStSimpleSet::BelowMinimumText, 0},

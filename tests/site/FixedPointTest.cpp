@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 using namespace Quorvel1;
 
@@ -97,3 +98,36 @@ TEST(FixedPoint, FormattedTextParsesBackToTheSameValue)
         }
     }
 }
+
+// A typed setting value is taken only when the whole text is the number,
+// with the setting's own units after it at most.
+struct TWholeCase {
+    const char* Text;
+    int Exponent;
+    const char* Units;
+    std::optional<int> Value;
+};
+
+class ParseFixedWholeTest : public ::testing::TestWithParam<TWholeCase> {};
+
+TEST_P(ParseFixedWholeTest, TakesOnlyAWholeNumber)
+{
+    const TWholeCase& c = GetParam();
+    EXPECT_EQ(ParseFixedWhole(QString::fromUtf8(c.Text), c.Exponent, QString::fromLatin1(c.Units)), c.Value)
+        << c.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedValues, ParseFixedWholeTest,
+    ::testing::Values(TWholeCase{"21.5", -1, "", 215}, TWholeCase{" -3 ", -2, "", -300},
+                      TWholeCase{".5", -1, "", 5}, TWholeCase{"5.", 0, "", 5}, TWholeCase{"21.57", -1, "", 215},
+                      TWholeCase{"21.5C", -1, "C", 215}, TWholeCase{"21.5 c", -1, "C", 215},
+                      TWholeCase{"40 %", 0, "%", 40}, TWholeCase{"+5", 0, "", std::nullopt},
+                      TWholeCase{"x12", 0, "", std::nullopt}, TWholeCase{"12x", 0, "", std::nullopt},
+                      TWholeCase{"5-", 0, "", std::nullopt}, TWholeCase{"--5", 0, "", std::nullopt},
+                      TWholeCase{"1.2.3", -2, "", std::nullopt}, TWholeCase{"21.5 F", -1, "C", std::nullopt},
+                      TWholeCase{"21.5 C", -1, "", std::nullopt}, TWholeCase{"C", -1, "C", std::nullopt},
+                      TWholeCase{"-", 0, "", std::nullopt}, TWholeCase{".", 0, "", std::nullopt},
+                      TWholeCase{"", 0, "", std::nullopt}, TWholeCase{"1 2", 0, "", std::nullopt},
+                      TWholeCase{"99999999999999", 0, "", std::nullopt},
+                      TWholeCase{"-99999999999999", 0, "", std::nullopt}));

@@ -43,6 +43,35 @@ TEST(EESetsModelTest, A512ByteImageHasARowPerAddressAndNoWordAtTheTop)
     EXPECT_EQ(model.CellText(0x1F, Column::Word), "---");
 }
 
+// The Ch column shows each byte as its Windows-1252 character, and a dot for
+// the ones nobody can see: control characters (the code page's five unused
+// bytes read as such) and the invisible soft hyphen.
+class EESetsChTest : public ::testing::TestWithParam<std::pair<std::uint8_t, const char*>> {};
+
+TEST_P(EESetsChTest, ControlCharactersShowAsADot)
+{
+    TEEBlock image(0, TEEBlock::ImageName(0, 0));
+    const auto [byte, shown] = GetParam();
+    image.StoreRead(0x10, byte);
+    EXPECT_EQ(TEESetsModel(image, nullptr).CellText(0x10, Column::Ch), QString::fromUtf8(shown)) << int(byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, EESetsChTest,
+                         ::testing::Values(std::pair<std::uint8_t, const char*>{0x00, "."},
+                                           std::pair<std::uint8_t, const char*>{0x09, "."},
+                                           std::pair<std::uint8_t, const char*>{0x0A, "."},
+                                           std::pair<std::uint8_t, const char*>{0x1F, "."},
+                                           std::pair<std::uint8_t, const char*>{0x7F, "."},
+                                           std::pair<std::uint8_t, const char*>{0x81, "."},
+                                           std::pair<std::uint8_t, const char*>{0x9D, "."},
+                                           std::pair<std::uint8_t, const char*>{0xAD, "."},
+                                           std::pair<std::uint8_t, const char*>{0x20, " "},
+                                           std::pair<std::uint8_t, const char*>{0x2E, "."},
+                                           std::pair<std::uint8_t, const char*>{0x41, "A"},
+                                           std::pair<std::uint8_t, const char*>{0x80, "\u20ac"},
+                                           std::pair<std::uint8_t, const char*>{0xA0, "\u00a0"},
+                                           std::pair<std::uint8_t, const char*>{0xE9, "\u00e9"}));
+
 struct TCellCase {
     int column;
     const char* text;

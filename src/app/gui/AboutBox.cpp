@@ -38,6 +38,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     picture->setPixmap(DrawToolGlyph(TToolGlyph::Program, PictureSize));
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("memo"));
+    memo_->setAccessibleName(tr("About"));
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Black on yellow, whatever the desktop's theme.

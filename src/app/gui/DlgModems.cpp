@@ -23,6 +23,7 @@ TDlgModems::TDlgModems(QWidget* parent) : QDialog(parent)
     setModal(true);
     sg = new QTableWidget(ModemGridRows, ModemGridColumns, this);
     sg->setObjectName(QStringLiteral("sg"));
+    sg->setAccessibleName(tr("Modems"));
     sg->verticalHeader()->hide(); // no fixed column
     for (int column = 0; column < ModemGridColumns; ++column)
         sg->setColumnWidth(column, ModemColumnWidths[column]);

@@ -298,7 +298,9 @@ QWidget* TFQw::BuildSiteTab()
     edTelephone->setObjectName(QStringLiteral("edTelephone"));
     for (QLineEdit* field : {edDescription, edTelephone}) {
         field->setMaxLength(TSite::TextLength);
-        field->installEventFilter(this);
+        // Only a change of the text marks the site changed (Save follows):
+        // moving through the field with Tab, arrows, Home or End does not.
+        connect(field, &QLineEdit::textEdited, this, &TFQw::SiteFieldEdited);
     }
     // Connect Remote follows the telephone field as it is typed.
     connect(edTelephone, &QLineEdit::textChanged, this, &TFQw::ApplyIdleRules);
@@ -310,9 +312,9 @@ QWidget* TFQw::BuildSiteTab()
     lblDebug->setObjectName(QStringLiteral("lblDebug"));
 
     // Each field's label is its buddy: a screen reader names the field by it.
-    auto* description = new QLabel(tr("Description"), page);
+    auto* description = new QLabel(tr("&Description"), page);
     description->setBuddy(edDescription);
-    auto* telephone = new QLabel(tr("Telephone"), page);
+    auto* telephone = new QLabel(tr("Tele&phone"), page);
     telephone->setBuddy(edTelephone);
     grid->addWidget(description, 0, 0);
     grid->addWidget(edDescription, 0, 1);
@@ -815,17 +817,19 @@ bool TFQw::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-// Any key typed into the description or telephone field marks the site
-// changed (Save follows); the fields reach the site only through
-// StoreFieldsToSite.
+// The fields reach the site only through StoreFieldsToSite; an edit marks
+// it changed at once so that Save is offered.
+void TFQw::SiteFieldEdited()
+{
+    if (!controller_)
+        return;
+    controller_->Site().SetModified(true);
+    ApplyIdleRules();
+}
+
 bool TFQw::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && controller_
-        && (watched == edDescription || watched == edTelephone)) {
-        controller_->Site().SetModified(true);
-        ApplyIdleRules();
-    } else if (event->type() == QEvent::Resize
-               && (watched == sbMap_ || watched == sbMap_->viewport())) {
+    if (event->type() == QEvent::Resize && (watched == sbMap_ || watched == sbMap_->viewport())) {
         SetSiteMapStretch(mapStretch_);
     }
     return QMainWindow::eventFilter(watched, event);

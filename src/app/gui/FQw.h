@@ -133,6 +133,7 @@ private:
     void BuildTabs();
     void BuildUnitView();
     QWidget* BuildSiteTab();
+    void SiteFieldEdited();
     QWidget* BuildHostPage(const char* name);
     void BuildMapPage();
     void BuildStatusBar();

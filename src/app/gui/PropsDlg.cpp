@@ -132,18 +132,25 @@ QWidget* TPropsDlg::BuildCommsPage()
     Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, &TPropsDlg::ShowModems);
 
+    // Each field's label is its buddy: a screen reader names the field by it
+    // and Alt with the label's letter reaches it.
+    const auto label = [page](const QString& text, QWidget* field) {
+        auto* caption = new QLabel(text, page);
+        caption->setBuddy(field);
+        return caption;
+    };
     grid->addWidget(new QLabel(tr("Default"), page), 0, 0);
-    grid->addWidget(new QLabel(tr("Modem:"), page), 1, 0);
+    grid->addWidget(label(tr("&Modem:"), cbModemDevs), 1, 0);
     grid->addWidget(cbModemDevs, 1, 1, 1, 3);
     grid->addWidget(buttModemConfig, 1, 4);
-    grid->addWidget(new QLabel(tr("Dial prefix:"), page), 2, 0);
+    grid->addWidget(label(tr("Dial &prefix:"), edDialPrefix), 2, 0);
     grid->addWidget(edDialPrefix, 2, 1);
-    grid->addWidget(new QLabel(tr("Suffix:"), page), 2, 2);
+    grid->addWidget(label(tr("&Suffix:"), edDialSuffix), 2, 2);
     grid->addWidget(edDialSuffix, 2, 3);
-    grid->addWidget(new QLabel(tr("Timeout:"), page), 3, 0);
+    grid->addWidget(label(tr("&Timeout:"), edModemTimeout), 3, 0);
     grid->addWidget(edModemTimeout, 3, 1);
     grid->addWidget(new QLabel(tr("seconds"), page), 3, 2);
-    grid->addWidget(new QLabel(tr("Local port"), page), 4, 0);
+    grid->addWidget(label(tr("&Local port"), cbLocalPort), 4, 0);
     grid->addWidget(cbLocalPort, 4, 1, 1, 3);
     grid->addWidget(Button1, 4, 4);
     grid->addWidget(lblPortProblem, 5, 0, 1, 5);
@@ -162,14 +169,17 @@ QWidget* TPropsDlg::BuildPathsPage()
     edSitesPath->setObjectName(QStringLiteral("edSitesPath"));
     cbAutoSave = new QCheckBox(tr("&Auto-save sites"), page);
     cbAutoSave->setObjectName(QStringLiteral("cbAutoSave"));
-    lblErrLog = new QLabel(tr("Auto mode (error) log file:"), page);
+    lblErrLog = new QLabel(tr("Auto mode (error) &log file:"), page);
     edErrLog = new QLineEdit(page);
     edErrLog->setObjectName(QStringLiteral("edErrLog"));
+    lblErrLog->setBuddy(edErrLog);
+    auto* sitesLabel = new QLabel(tr("Site(s) &directory:"), page);
+    sitesLabel->setBuddy(edSitesPath);
     // Shown with the page.
     lblErrLog->setVisible(false);
     edErrLog->setVisible(false);
 
-    grid->addWidget(new QLabel(tr("Site(s) directory:"), page), 0, 0);
+    grid->addWidget(sitesLabel, 0, 0);
     grid->addWidget(edSitesPath, 1, 0);
     grid->addWidget(cbAutoSave, 2, 0);
     grid->addWidget(lblErrLog, 3, 0);

@@ -22,6 +22,7 @@ TDlgLogInf::TDlgLogInf(const Pelk::TMestraIF& link, std::function<std::uint32_t(
     auto* layout = new QVBoxLayout(this);
     lbInfo = new QListWidget(this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    lbInfo->setAccessibleName(Caption);
     layout->addWidget(lbInfo);
     auto* panel = new QHBoxLayout;
     auto* ok = new QPushButton(tr("OK"), this);
@@ -39,10 +40,17 @@ void TDlgLogInf::ShowInfo(const TLogInfo& info)
 {
     const QStringList lines =
         LogInfoLines(info, localNow_ ? localNow_() : 0, link_.Resets, link_.ChecksumErrors);
-    lbInfo->setUpdatesEnabled(false);
-    lbInfo->clear();
-    lbInfo->addItems(lines);
-    lbInfo->setUpdatesEnabled(true);
+    // The lines are changed in place, and only those whose text changed: the
+    // list is refreshed several times a second, and a reader keeps the
+    // current line, the selection and a screen reader's place.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i >= lbInfo->count())
+            lbInfo->addItem(lines.at(i));
+        else if (lbInfo->item(i)->text() != lines.at(i))
+            lbInfo->item(i)->setText(lines.at(i));
+    }
+    while (lbInfo->count() > lines.size())
+        delete lbInfo->takeItem(lbInfo->count() - 1);
 }
 
 QStringList TDlgLogInf::Lines() const

@@ -29,9 +29,10 @@ public:
     TDlgLogInf(const Pelk::TMestraIF& link, std::function<std::uint32_t()> localNow,
                QWidget* parent = nullptr);
 
-    // Makes the lines of `info`, replacing the list's in one step.
+    // Makes the lines of `info` and puts them into the list's lines.
     void ShowInfo(const TLogInfo& info);
     QStringList Lines() const;
+    QListWidget* List() const { return lbInfo; }
 
     // Shows the dialog modally with a logger information job feeding it; the
     // job is released when the dialog closes and shows nothing after that.

@@ -25,7 +25,7 @@ TDlgLogOpts::TDlgLogOpts(TSiteExt& site, QWidget* parent) : QDialog(parent), sit
     seInterval->setObjectName(QStringLiteral("seInterval"));
     seInterval->setRange(0, MaxInterval);
     seInterval->setSingleStep(IntervalStep);
-    form->addRow(tr("Interval (seconds)"), seInterval);
+    form->addRow(tr("&Interval (seconds)"), seInterval);
     layout->addLayout(form);
     const auto makeCheck = [this, layout](const QString& text, const char* name) {
         auto* check = new QCheckBox(text, this);

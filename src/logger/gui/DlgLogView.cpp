@@ -132,6 +132,7 @@ QWidget* TDlgLogView::BuildTablePage()
     sorted->setSortRole(SortRole);
     view_ = new QTableView(page);
     view_->setObjectName(QStringLiteral("tableLog"));
+    view_->setAccessibleName(tr("Log entries"));
     view_->setModel(sorted);
     view_->setSortingEnabled(true);
     view_->sortByColumn(0, Qt::AscendingOrder);

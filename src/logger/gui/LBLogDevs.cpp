@@ -9,7 +9,9 @@ namespace Quorvel1 {
 
 namespace {
 
-constexpr TColor ActiveColours[] = {clRed, clBlack, clBlue}; // by Active: No, Yes, Polled
+// By Active: No, Yes, Polled. A logged device is the usual case and is drawn
+// in the palette's text colour, which a dark theme makes light.
+constexpr TColor ActiveColours[] = {clRed, clWindowText, clBlue};
 
 } // namespace
 
@@ -86,8 +88,8 @@ void TLBLogDevsModel::UpdateReadings()
 TColor TLBLogDevsModel::RowColour(int row, bool& useDefault) const
 {
     const TDev* device = DeviceOfRow(row);
-    useDefault = !device || device->Active > ActivePolled;
-    return useDefault ? clBlack : ActiveColours[device->Active];
+    useDefault = !device || device->Active > ActivePolled || ActiveColours[device->Active] == clWindowText;
+    return useDefault ? clWindowText : ActiveColours[device->Active];
 }
 
 TLBLogDevs::TLBLogDevs(QWidget* parent) : TLBHdr(new TLBLogDevsModel, parent)

@@ -2,8 +2,8 @@
 // The log devices list of the main window's Log tab: every device of the
 // site in the site's order, with its name, its address text (shown on
 // request) and its current reading from the logger. A row's colour tells the
-// device's active mode: red not logged, black logged, blue polled. A
-// double-click or the pop-up menu opens the device editor.
+// device's active mode: red not logged, the palette's text colour logged,
+// blue polled. A double-click or the pop-up menu opens the device editor.
 #include "base/gui/LBHdr.h"
 #include "base/gui/LBHdrModel.h"
 

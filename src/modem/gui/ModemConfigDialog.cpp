@@ -31,9 +31,9 @@ bool EditModemConfig(QWidget* parent, TModemConfig& config)
     if (cbSpeed->findData(config.Speed) < 0)
         cbSpeed->addItem(QString::number(config.Speed), config.Speed);
     cbSpeed->setCurrentIndex(cbSpeed->findData(config.Speed));
-    form->addRow("Init command", edInit);
-    form->addRow("Dial command", edDial);
-    form->addRow("Speed", cbSpeed);
+    form->addRow("&Init command", edInit);
+    form->addRow("&Dial command", edDial);
+    form->addRow("S&peed", cbSpeed);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

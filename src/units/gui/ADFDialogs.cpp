@@ -96,6 +96,7 @@ int TADFDlgStBytePick::Chosen() const
 TADFDlgStByteMask::TADFDlgStByteMask(QWidget* parent)
     : TADFDialog(parent, tr("Select New Value"), false), lbOptions_(new QListWidget(this))
 {
+    lbOptions_->setAccessibleName(tr("New Value"));
     AddControl(QString(), lbOptions_);
 }
 

@@ -78,18 +78,26 @@ TdlgDbg::TdlgDbg(TPelkThread& runner, ErrorHook reportError, QWidget* parent)
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
+    // Each field's label is its buddy: a screen reader names the field by it
+    // and Alt with the label's letter reaches it.
+    const auto label = [this](const QString& text, QWidget* field) {
+        auto* caption = new QLabel(text, this);
+        caption->setBuddy(field);
+        return caption;
+    };
+    mmLog->setAccessibleName(tr("Log"));
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(tr("Address"), this), 0, 0);
+    top->addWidget(label(tr("&Address"), edAddress), 0, 0);
     top->addWidget(edAddress, 0, 1);
     top->addWidget(cbSize, 0, 2);
     top->addWidget(cbMem, 0, 3);
     top->addWidget(buttGoto, 0, 4);
     top->addWidget(buttNext, 0, 5);
     top->addWidget(buttRefresh, 0, 6);
-    top->addWidget(new QLabel(tr("Value"), this), 1, 0);
+    top->addWidget(label(tr("Va&lue"), edValue), 1, 0);
     top->addWidget(edValue, 1, 1);
     top->addWidget(buttSetVal, 1, 2);
-    top->addWidget(new QLabel(tr("Unit"), this), 1, 3);
+    top->addWidget(label(tr("&Unit"), cbUnit), 1, 3);
     top->addWidget(cbUnit, 1, 4);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/MessageFlags.h"
+#include "base/gui/FrozenColumnsView.h"
 #include "base/gui/MessageBoxes.h"
 #include "comms/MestraIF.h"
 #include "jobs/PelkThread.h"
@@ -13,6 +14,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,8 +44,10 @@ TDlgEESets::TDlgEESets(TSiteExt& site, TPelkThread& runner, std::function<bool()
     buttExit = new QPushButton(tr("E&xit"), this);
     buttExit->setObjectName(QStringLiteral("buttExit"));
     buttExit->setAutoDefault(false);
-    sgEE = new QTableView(this);
+    // Addr and Name stay in sight when the formats scroll sideways.
+    sgEE = new TFrozenColumnsView(TEESetsModel::Name + 1, this);
     sgEE->setObjectName(QStringLiteral("sgEE"));
+    sgEE->setAccessibleName(tr("EE Settings"));
     sgEE->verticalHeader()->hide();
     sgEE->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     sgEE->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -133,11 +137,10 @@ void TDlgEESets::Open(int unit)
         buttTrack->setEnabled(false);
     });
     exec();
-    if (image->IsModified()) {
-        // A file that cannot be written keeps its old bytes; the image stays
-        // modified and is saved again when it is dropped.
-        (void)image->Save();
-    }
+    // A file that cannot be written keeps its old bytes; the image stays
+    // modified and is saved again when it is dropped.
+    if (image->IsModified() && !image->Save())
+        throw Exception(QString::fromLatin1(SaveFailedText) + QDir::toNativeSeparators(image->FilePath()));
 }
 
 void TDlgEESets::Track()

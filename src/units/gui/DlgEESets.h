@@ -28,6 +28,8 @@ public:
 
     static constexpr const char* ErrorCaption = "Settings";
     static constexpr const char* NoProcessorIdText = "Couldn't get processor id for Unit";
+    // Followed by the image file's path.
+    static constexpr const char* SaveFailedText = "Couldn't write ";
     static constexpr int FirstTickMs = 250;
 
     // `online`: the controller's connection state; `reportError` shows the

@@ -133,6 +133,11 @@ void TDlgUnitX::BuildControls()
     sgSettings_->setSelectionMode(QAbstractItemView::SingleSelection);
     settingsLayout->addWidget(sgSettings_);
     connect(sgSettings_, &QTableWidget::cellClicked, this, [this](int row, int) { ClickSetting(row); });
+    // A keyboard user moving through the settings reads each description too.
+    connect(sgSettings_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            ClickSetting(row);
+    });
     connect(sgSettings_, &QTableWidget::cellActivated, this, [this](int row, int) { EditSetting(row); });
 
     auto* right = new QWidget(columns);
@@ -192,9 +197,12 @@ void TDlgUnitX::UpdatePopup()
     const bool online = hooks_.IsOnline && hooks_.IsOnline();
     const TUnit* unit = site_.UnitByNumber(currentUnit_);
     actClearMaxMins_->setEnabled(online && unit && unit->AirspaceCount > 0);
-    actClearAlarms_->setEnabled(online);
-    actClearTrips_->setEnabled(online);
-    actReset_->setEnabled(online);
+    // Commands that only a connected unit can carry out are left out offline,
+    // not shown disabled.
+    for (QAction* action : {actClearAlarms_, actClearTrips_, actReset_}) {
+        action->setVisible(online);
+        action->setEnabled(online);
+    }
     actSettings_->setEnabled(currentUnit_ >= 0);
 }
 

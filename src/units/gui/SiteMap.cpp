@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -38,6 +39,9 @@ TMapObject::TMapObject(TSiteMap& map) : QLabel(&map), map_(map)
     // Two more pixels above and below the text leave room for the frame.
     setContentsMargins(1, 2, 1, 2);
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Reached with Tab in the order the labels were made; Enter does what a
+    // double-click does.
+    setFocusPolicy(Qt::StrongFocus);
     map.AddLabel(this);
 }
 
@@ -61,6 +65,16 @@ void TMapObject::SetName(const QString& name)
     name_ = name;
     SetValueText(name);
     setToolTip(KindName() + QLatin1Char(' ') + name);
+    UpdateAccessibleName();
+}
+
+// A screen reader names the label by what it stands for, then its value.
+void TMapObject::UpdateAccessibleName()
+{
+    QString spoken = KindName() + QLatin1Char(' ') + name_;
+    if (valueText_ != name_)
+        spoken += QStringLiteral(": ") + valueText_;
+    setAccessibleName(spoken.trimmed());
 }
 
 void TMapObject::SetValueText(const QString& text)
@@ -70,6 +84,7 @@ void TMapObject::SetValueText(const QString& text)
         return;
     valueText_ = shown;
     setText(QLatin1Char(' ') + shown + QLatin1Char(' '));
+    UpdateAccessibleName();
     FitSize();
 }
 
@@ -128,6 +143,23 @@ void TMapObject::mousePressEvent(QMouseEvent* event)
 {
     Select();
     QLabel::mousePressEvent(event);
+}
+
+void TMapObject::focusInEvent(QFocusEvent* event)
+{
+    Select();
+    QLabel::focusInEvent(event);
+}
+
+void TMapObject::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (OnDoubleClick)
+            OnDoubleClick(*this);
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void TMapObject::mouseDoubleClickEvent(QMouseEvent* event)

@@ -67,6 +67,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool Blinking() const;
     bool Selected() const;
@@ -76,6 +78,7 @@ protected:
 
 private:
     void FitSize();
+    void UpdateAccessibleName();
 
     QString name_;
     QString valueText_;

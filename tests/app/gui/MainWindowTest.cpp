@@ -37,12 +37,6 @@ protected:
     {
         return Find<QLabel>(window, name)->text();
     }
-
-    static void TypeKey(QWidget* widget)
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-        QApplication::sendEvent(widget, &press);
-    }
 };
 
 } // namespace
@@ -86,15 +80,58 @@ TEST_F(MainWindowTest, OpenAndSaveAsShowTheSiteNameInTheCaption)
     EXPECT_EQ(ReadFile(Path("copy.ste")).mid(2, 13), QByteArray("Copied store\0", 13));
 }
 
-TEST_F(MainWindowTest, TypingInTheSiteFieldsMarksTheSiteChanged)
+// A key pressed in a Site tab field, and whether it changes the site.
+struct TSiteKeyCase {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* Text;
+    bool Changes;
+};
+
+class SiteFieldKeyTest : public AppTest::WindowFixture, public ::testing::WithParamInterface<TSiteKeyCase> {
+protected:
+    SiteFieldKeyTest() { WriteFile(Path("north.ste"), EmptySiteFile("North store")); }
+};
+
+TEST_P(SiteFieldKeyTest, OnlyAnEditOfTheTextMarksTheSiteChanged)
 {
+    const TSiteKeyCase& c = GetParam();
     TTestWindow window({Path("north.ste")});
     Start(window);
     TQuorvelW& controller = *window.AppController();
-    controller.Site().SetModified(false);
-    TypeKey(Find<QLineEdit>(window, "edTelephone"));
-    EXPECT_TRUE(controller.Site().IsModified());
+    controller.Properties().AutoSave = false;
+    for (const char* name : {"edDescription", "edTelephone"}) {
+        auto* field = Find<QLineEdit>(window, name);
+        field->setText("0123");
+        field->setCursorPosition(2);
+        controller.Site().SetModified(false);
+        window.ApplyIdleRules();
+        QKeyEvent press(QEvent::KeyPress, c.Key, c.Modifiers, QString::fromLatin1(c.Text));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.Key, c.Modifiers, QString::fromLatin1(c.Text));
+        QApplication::sendEvent(field, &release);
+        EXPECT_EQ(controller.Site().IsModified(), c.Changes) << name;
+        EXPECT_EQ(Find<QAction>(window, "actSave")->isEnabled(), c.Changes) << name;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SiteFieldKeyTest,
+    ::testing::Values(TSiteKeyCase{"Letter", Qt::Key_X, Qt::NoModifier, "x", true},
+                      TSiteKeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "", true},
+                      TSiteKeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, "", true},
+                      TSiteKeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", false},
+                      TSiteKeyCase{"Backtab", Qt::Key_Backtab, Qt::ShiftModifier, "", false},
+                      TSiteKeyCase{"Left", Qt::Key_Left, Qt::NoModifier, "", false},
+                      TSiteKeyCase{"Right", Qt::Key_Right, Qt::NoModifier, "", false},
+                      TSiteKeyCase{"Home", Qt::Key_Home, Qt::NoModifier, "", false},
+                      TSiteKeyCase{"End", Qt::Key_End, Qt::NoModifier, "", false},
+                      TSiteKeyCase{"ShiftLeft", Qt::Key_Left, Qt::ShiftModifier, "", false},
+                      TSiteKeyCase{"Shift", Qt::Key_Shift, Qt::ShiftModifier, "", false},
+                      TSiteKeyCase{"Control", Qt::Key_Control, Qt::ControlModifier, "", false},
+                      TSiteKeyCase{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", false}),
+    [](const ::testing::TestParamInfo<TSiteKeyCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(MainWindowTest, SiteFieldsTakeAtMostFortyCharacters)
 {

@@ -7,6 +7,7 @@
 #include "support/SimProcess.h"
 
 #include "app/QuorvelW.h"
+#include "base/gui/FrozenColumnsView.h"
 #include "comms/MestraIF.h"
 #include "jobs/PelkThread.h"
 #include "settings/Properties.h"
@@ -20,6 +21,9 @@
 #include "units/gui/DlgUnitX.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -30,6 +34,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+
+#include <vector>
 
 using namespace Quorvel1;
 using QuorvelTest::SimProcess;
@@ -48,6 +54,7 @@ protected:
     void Connect() { ConnectLocally(window, sim); }
     static bool WaitFor(const std::function<bool()>& done, int ms = 20000) { return WaitUntil(done, ms); }
     TPelkThread& Runner() { return window.AppController()->Runner(); }
+    static void CheckFixedColumns(TDlgEESets& editor);
 
     SimProcess sim{QStringList{}, QStringLiteral("ee 0x100 words 0x2211\n"
                                                  "unit 5 app 0x0C05 name FRIDGE5\n"
@@ -83,6 +90,82 @@ TEST_F(SettingsEditorTest, OfflineTheImageIsShownReadOnly)
     Find<QAction>(window, "actUnit0Settings")->trigger();
     EXPECT_TRUE(look.Acted);
     EXPECT_EQ(Runner().PauseHolds(), 0);
+}
+
+void SettingsEditorTest::CheckFixedColumns(TDlgEESets& editor)
+{
+    auto* grid = qobject_cast<TFrozenColumnsView*>(editor.Grid());
+    ASSERT_NE(grid, nullptr);
+    editor.resize(220, 300); // narrower than the columns
+    QTableView* fixed = grid->FrozenPart();
+    ASSERT_TRUE(fixed->isVisible());
+    std::vector<int> shown;
+    for (int column = 0; column < TEESetsModel::ColumnCount; ++column) {
+        if (!fixed->isColumnHidden(column))
+            shown.push_back(column);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{TEESetsModel::Addr, TEESetsModel::Name}));
+    EXPECT_EQ(grid->FrozenWidth(),
+              grid->columnWidth(TEESetsModel::Addr) + grid->columnWidth(TEESetsModel::Name));
+
+    // Sideways to the end: the fixed part still shows Addr and Name at
+    // the left, and the formats scroll under it.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(fixed->geometry().left(), grid->viewport()->geometry().left());
+    EXPECT_EQ(fixed->columnAt(1), TEESetsModel::Addr);
+    EXPECT_GT(grid->columnAt(grid->FrozenWidth() + 1), TEESetsModel::Name);
+
+    // Down: the fixed part follows row for row.
+    grid->scrollTo(editor.Model()->index(0x80, TEESetsModel::Byte), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(grid->rowAt(0), 0x80);
+    EXPECT_EQ(fixed->rowAt(0), 0x80);
+    EXPECT_EQ(fixed->indexAt(QPoint(1, 1)).data().toString(), "128");
+
+    // Home brings the first format out from under the fixed part.
+    grid->setFocus();
+    grid->setCurrentIndex(editor.Model()->index(0x80, TEESetsModel::Ch));
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(grid, &home);
+    ASSERT_EQ(grid->currentIndex().column(), TEESetsModel::Addr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(grid, &right);
+    QApplication::sendEvent(grid, &right);
+    ASSERT_EQ(grid->currentIndex().column(), TEESetsModel::Byte);
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), grid->FrozenWidth());
+}
+
+TEST_F(SettingsEditorTest, AddrAndNameStayInSightWhenTheFormatsScrollSideways)
+{
+    window.AppController()->Site().SetProcessorId(0, 4660);
+    // The checks run inside the editor's modal loop, which Exit ends however
+    // they came out.
+    AppTest::TWhenModal<TDlgEESets> look([&](TDlgEESets& editor) {
+        CheckFixedColumns(editor);
+        editor.ExitButton()->click();
+    });
+    Find<QAction>(window, "actUnit0Settings")->trigger();
+    EXPECT_TRUE(look.Acted);
+}
+
+TEST_F(SettingsEditorTest, AnImageThatCannotBeSavedIsReportedAndStaysModified)
+{
+    TSiteExt& site = window.AppController()->Site();
+    site.SetProcessorId(0, 4660);
+    TEEBlock& image = *site.EEImage(0);
+    image.StoreRead(3, 0x80);
+    // A folder where the file should be: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(image.FilePath()));
+    AppTest::TWhenModal<TDlgEESets> exit([](TDlgEESets& editor) { editor.ExitButton()->click(); });
+    AppTest::TMessageBoxAnswerer box(QMessageBox::Ok);
+    Find<QAction>(window, "actUnit0Settings")->trigger();
+    EXPECT_TRUE(exit.Acted);
+    EXPECT_EQ(box.Caption, "Settings");
+    EXPECT_EQ(box.Text, "Couldn't write " + QDir::toNativeSeparators(image.FilePath()));
+    EXPECT_TRUE(image.IsModified());
+    EXPECT_EQ(Runner().PauseHolds(), 0);
+    ASSERT_TRUE(QDir(image.FilePath()).removeRecursively());
+    EXPECT_TRUE(image.Save());
 }
 
 TEST_F(SettingsEditorTest, OnlineAnEditReachesTheUnitAndExitEndsTheLoop)

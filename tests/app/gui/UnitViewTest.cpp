@@ -21,6 +21,8 @@
 #include "units/gui/DlgUnitX.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,9 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <map>
+#include <string>
 
 using namespace Quorvel1;
 using QuorvelTest::SimProcess;
@@ -73,6 +78,17 @@ protected:
     }
 
     void Connect() { ConnectLocally(window, sim); }
+    // What the pop-up offers as it opens, by the commands' texts.
+    std::map<std::string, std::pair<bool, bool>> PopupStates()
+    {
+        emit View().Popup()->aboutToShow();
+        std::map<std::string, std::pair<bool, bool>> states;
+        for (const QAction* action : View().Popup()->actions()) {
+            if (!action->isSeparator())
+                states[action->text().toStdString()] = {action->isVisible(), action->isEnabled()};
+        }
+        return states;
+    }
     TDlgUnitX& View() { return *window.UnitView(); }
     QString Setting(int row) { return View().Settings()->item(row, 1)->text(); }
     QString Airspace(int row, int column) { return View().Airspaces()->Model().Cell(row, column); }
@@ -151,20 +167,52 @@ TEST_F(UnitViewTest, OutOfSightTheUnitsTrafficStops)
     EXPECT_FALSE(View().AirspaceJob().IsActive());
 }
 
-TEST_F(UnitViewTest, OfflineThePopupsUnitCommandsAreDisabledAndSettingsAreNotEdited)
+// Each command of the pop-up as it opens: whether it is shown and enabled.
+using TPopupStates = std::map<std::string, std::pair<bool, bool>>;
+
+TEST_F(UnitViewTest, OfflineThePopupLeavesOutTheUnitCommandsAndSettingsAreNotEdited)
 {
     window.AppController()->ShowUnit(5);
-    emit View().Popup()->aboutToShow();
-    for (const QAction* action : View().Popup()->actions()) {
-        if (action->isSeparator() || action->text() == "Settings ...")
-            continue;
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    }
+    EXPECT_EQ(PopupStates(), (TPopupStates{{"Clear Max/Mins", {true, false}},
+                                           {"Clear Alarms", {false, false}},
+                                           {"Clear Trips", {false, false}},
+                                           {"Settings ...", {true, true}},
+                                           {"Reset Unit", {false, false}}}));
     AppTest::TWhenModal<QDialog> neverAsked([](QDialog& dialog) { dialog.reject(); });
     View().EditSetting(0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(neverAsked.Acted);
     EXPECT_NE(window.AppController()->Site().EEImage(5)->GetState(0x20), EEState::Changed);
+}
+
+TEST_F(UnitViewTest, OnlineThePopupShowsEveryUnitCommand)
+{
+    Connect();
+    window.AppController()->ShowUnit(5);
+    EXPECT_EQ(PopupStates(), (TPopupStates{{"Clear Max/Mins", {true, true}},
+                                           {"Clear Alarms", {true, true}},
+                                           {"Clear Trips", {true, true}},
+                                           {"Settings ...", {true, true}},
+                                           {"Reset Unit", {true, true}}}));
+}
+
+TEST_F(UnitViewTest, MovingThroughTheSettingsByKeyboardShowsEachDescription)
+{
+    window.AppController()->ShowUnit(5);
+    QTableWidget* settings = View().Settings();
+    settings->setFocus();
+    settings->setCurrentCell(1, 0);
+    auto* status = Find<QLabel>(window, "Status");
+    status->clear();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(settings, &up);
+    ASSERT_EQ(settings->currentRow(), 0);
+    EXPECT_EQ(status->text(), "Cold room set point");
+    // A setting defined without a description is described by its name.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(settings, &end);
+    ASSERT_EQ(settings->currentRow(), 2);
+    EXPECT_EQ(status->text(), "Top");
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace Quorvel1;
@@ -100,16 +103,56 @@ TEST_F(LBLogDevsTest, ShowAddressesTogglesTheColumn)
 
 TEST_F(LBLogDevsTest, RowsAreColouredByActiveMode)
 {
-    const std::pair<std::uint8_t, QColor> modes[] = {
-        {ActiveNo, Qt::red}, {ActiveYes, Qt::black}, {ActivePolled, Qt::blue}};
+    const std::pair<std::uint8_t, QVariant> modes[] = {
+        {ActiveNo, QColor(Qt::red)}, {ActiveYes, QVariant()}, {ActivePolled, QColor(Qt::blue)}};
     for (const auto& [mode, colour] : modes)
         Add(DevSensor, "S", -1).Active = mode;
     list.Refill();
+    // A logged device has no colour of its own: the list's palette gives it.
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Model().data(Model().index(row, 0), Qt::ForegroundRole).value<QColor>(),
-                  modes[row].second)
-            << row;
+        EXPECT_EQ(Model().data(Model().index(row, 0), Qt::ForegroundRole), modes[row].second) << row;
 }
+
+// On a dark palette each mode's row is drawn readable: a logged device's
+// text in the palette's (light) text colour, not black on black.
+struct TDarkRowCase {
+    std::uint8_t Active;
+    QColor Text;
+};
+
+class LBLogDevsDarkTest : public LBLogDevsTest, public ::testing::WithParamInterface<TDarkRowCase> {};
+
+TEST_P(LBLogDevsDarkTest, TheRowsTextIsDrawnInItsColour)
+{
+    QPalette dark = list.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Base, Qt::black);
+        dark.setColor(group, QPalette::Text, Qt::white);
+    }
+    list.setPalette(dark);
+    Add(DevSensor, "MMMMMMMM", -1).Active = GetParam().Active;
+    list.Refill();
+    list.resize(240, 120);
+    list.show();
+    list.Layout();
+    const QImage shown = list.viewport()->grab().toImage();
+    // Solid strokes of the text are in the text's own colour.
+    int strokes = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            const QColor want = GetParam().Text;
+            if (std::abs(pixel.red() - want.red()) < 40 && std::abs(pixel.green() - want.green()) < 40
+                && std::abs(pixel.blue() - want.blue()) < 40)
+                ++strokes;
+        }
+    }
+    EXPECT_GT(strokes, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LBLogDevsDarkTest,
+                         ::testing::Values(TDarkRowCase{ActiveNo, Qt::red}, TDarkRowCase{ActiveYes, Qt::white},
+                                           TDarkRowCase{ActivePolled, Qt::blue}));
 
 TEST_F(LBLogDevsTest, PopupEditsTheSelectedOrANewDevice)
 {

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <vector>
@@ -208,6 +210,38 @@ TEST_F(SiteMapTest, DoubleClickOpensOnlyARealUnitsView)
     delete map.Label(2);
     EXPECT_EQ(map.SelectedLabel(), nullptr);
     EXPECT_EQ(map.LabelCount(), 2);
+}
+
+TEST_F(SiteMapTest, TheKeyboardReachesEachLabelInOrderAndEnterOpensAUnit)
+{
+    LoadMap(QStringLiteral("MO001=U,12,1,1\nMO002=S,Air,100,1\nMO003=U,5,200,1\n"));
+    area.show();
+    ASSERT_EQ(map.LabelCount(), 3);
+    for (int i = 0; i < map.LabelCount(); ++i)
+        EXPECT_TRUE(map.Label(i)->focusPolicy() & Qt::TabFocus) << i;
+    // Tab goes from label to label in the order of the map's entries.
+    EXPECT_EQ(map.Label(0)->nextInFocusChain(), map.Label(1));
+    EXPECT_EQ(map.Label(1)->nextInFocusChain(), map.Label(2));
+    // The focused label is the selected one (drawn with the wide frame).
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(map.Label(2), &in);
+    EXPECT_EQ(map.SelectedLabel(), map.Label(2));
+
+    struct {
+        int Label;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } const presses[] = {{0, Qt::Key_Return, Qt::NoModifier}, {2, Qt::Key_Enter, Qt::NoModifier},
+                         {1, Qt::Key_Return, Qt::NoModifier}, {0, Qt::Key_Space, Qt::NoModifier},
+                         {0, Qt::Key_Return, Qt::ControlModifier}};
+    for (const auto& press : presses) {
+        QKeyEvent key(QEvent::KeyPress, press.Key, press.Modifiers);
+        QApplication::sendEvent(map.Label(press.Label), &key);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{12, 5}));
+    // A screen reader names a label by what it stands for.
+    EXPECT_EQ(map.Label(1)->accessibleName(), "Sensor Air");
+    EXPECT_EQ(map.Label(2)->accessibleName(), "Unit 5");
 }
 
 TEST_F(SiteMapTest, TimerRunsOnlyWhileActiveAndShown)
