@@ -11,6 +11,7 @@
 #include "comms/LanMessage.h"
 #include "comms/LinkClock.h"
 #include "comms/LinkWaiter.h"
+#include "serial/NetLineOptions.h"
 
 #include <QString>
 
@@ -115,8 +116,12 @@ public:
     void Open(int handle, const QString& name);
     // Takes over a line made elsewhere (a test's scripted line).
     void Open(std::unique_ptr<TSerialLine> line);
-    // How named ports are opened; the termios port unless replaced.
+    // How named ports are opened; by their names (serial/LineOpener.h)
+    // unless replaced.
     void SetLineFactory(LineFactory factory);
+    // The connect bound and the slack of a network line opened by name.
+    void SetNetLineOptions(const TNetLineOptions& options);
+    const TNetLineOptions& NetLineOptions() const { return netOptions_; }
     void Close();
     bool IsOpen() const;
     bool Connect();
@@ -224,6 +229,7 @@ private:
     void AdoptLine(std::unique_ptr<TSerialLine> line);
     void ReleasePort();
     void CarrierGone();
+    void LineGone();
     void MarkLineDead();
 
     // Units across the LAN; the interface unit's own memory needs none of this.
@@ -254,6 +260,7 @@ private:
     std::unique_ptr<TLinkClock> ownClock_;
     TLinkClock* clock_;
     LineFactory lineFactory_;
+    TNetLineOptions netOptions_;
     mutable std::mutex portMutex_; // Abort (any thread) against Open/Close
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+// How a network line is run, beside the address it goes to.
+#include <chrono>
+
+namespace Pelk {
+
+struct TNetLineOptions {
+    // The whole of bringing the line up: the name looked up, the connection
+    // made and, for RFC 2217, the port set.
+    std::chrono::milliseconds ConnectTimeout{5000};
+    // Added to the link's response and inter-byte time-outs: a server
+    // repacks the bytes of the serial line into packets of its own choosing,
+    // so a reply comes late and in bursts compared with the wire.
+    std::chrono::milliseconds ResponseSlack{500};
+    std::chrono::milliseconds InterByteSlack{150};
+};
+
+} // namespace Pelk
