@@ -25,6 +25,11 @@ TRfc2217Session::TRfc2217Session(uint32_t baudRate) : baudRate_(baudRate) {}
 
 std::vector<uint8_t> TRfc2217Session::Start()
 {
+    // What is asked for counts as on, so the server's agreement is not
+    // answered again (each side answers only a change).
+    weBinary_ = true;
+    theyBinary_ = true;
+    theySuppressGoAhead_ = true;
     // Binary both ways: otherwise a CR in the data would travel as CR NUL.
     return {Iac, Will, OptBinary, Iac, Do, OptBinary, Iac, Do, OptSuppressGoAhead, Iac, Will, OptComPort};
 }
