@@ -136,6 +136,13 @@ public:
     // connected anew).
     bool LineDead() const { return lineDead_.load(); }
     bool CarrierLost() const { return carrierLost_.load(); }
+    // Why the line was lost for good (a network connection that dropped);
+    // empty while it is not, or when it was a modem call's carrier.
+    QString LostReason() const
+    {
+        std::lock_guard lock(portMutex_);
+        return lostReason_;
+    }
     uint16_t GetDescriptor(uint16_t slotAddress) const;
     void TimeLink();
 
@@ -229,7 +236,7 @@ private:
     void AdoptLine(std::unique_ptr<TSerialLine> line);
     void ReleasePort();
     void CarrierGone();
-    void LineGone();
+    void LineGone(const QString& why);
     void MarkLineDead();
 
     // Units across the LAN; the interface unit's own memory needs none of this.
@@ -261,6 +268,7 @@ private:
     TLinkClock* clock_;
     LineFactory lineFactory_;
     TNetLineOptions netOptions_;
+    QString lostReason_; // guarded by portMutex_
     mutable std::mutex portMutex_; // Abort (any thread) against Open/Close
 };
 

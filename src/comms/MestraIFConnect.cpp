@@ -101,7 +101,7 @@ void TMestraIF::Open(int handle, const QString& name)
         line->SetEventPump(processEvents);
     // A line that is gone for good (a network connection the server closed)
     // ends the transfers at once, as a dropped call does.
-    line->WatchLoss([this] { LineGone(); });
+    line->WatchLoss([this](const QString& why) { LineGone(why); });
     AdoptLine(std::move(line));
     // A network line connects now, with its steps shown as a dial's are;
     // Abort (the connect dialog's Cancel) ends the wait at once.
@@ -144,6 +144,8 @@ void TMestraIF::ReleasePort()
     }
     lineDead_ = false;
     carrierLost_ = false;
+    std::lock_guard lock(portMutex_);
+    lostReason_.clear();
 }
 
 void TMestraIF::CarrierGone()
@@ -153,8 +155,13 @@ void TMestraIF::CarrierGone()
     MarkLineDead();
 }
 
-void TMestraIF::LineGone()
+void TMestraIF::LineGone(const QString& why)
 {
+    {
+        std::lock_guard lock(portMutex_);
+        lostReason_ = why;
+    }
+    TraceLine(why);
     carrierLost_ = true;
     MarkLineDead();
 }

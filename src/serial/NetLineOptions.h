@@ -1,5 +1,7 @@
 #pragma once
 // How a network line is run, beside the address it goes to.
+#include <QString>
+
 #include <chrono>
 
 namespace Pelk {
@@ -14,5 +16,15 @@ struct TNetLineOptions {
     std::chrono::milliseconds ResponseSlack{500};
     std::chrono::milliseconds InterByteSlack{150};
 };
+
+struct TNetSlackParse {
+    TNetLineOptions Options; // the defaults where the text sets nothing
+    QString Error;           // "Invalid network slack "...": why"; empty when good
+};
+
+// A site's network slack "RESPONSE,INTERBYTE", both in milliseconds from 0
+// to MaxNetSlackMs ("800,200"); empty text keeps the defaults.
+inline constexpr int MaxNetSlackMs = 60000;
+TNetSlackParse ParseNetSlack(const QString& text);
 
 } // namespace Pelk

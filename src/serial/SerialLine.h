@@ -53,10 +53,11 @@ public:
     // Cancel ends the wait at once. Lines that are up when made do nothing.
     virtual void Establish(const std::function<void(const QString& step)>& /*status*/) {}
 
-    // `lost` is called once, on the thread that found it, when the line is
-    // gone for good (the server closed the connection, the path died); every
-    // later transfer then raises at once. Lines that cannot tell do nothing.
-    virtual void WatchLoss(std::function<void()> /*lost*/) {}
+    // `lost` is called once, with the reason the user is shown, on the
+    // thread that found it, when the line is gone for good (the server closed
+    // the connection, the path died); every later transfer then raises at
+    // once. Lines that cannot tell do nothing.
+    virtual void WatchLoss(std::function<void(const QString& why)> /*lost*/) {}
 
     // Keeps the calling thread's user interface alive during waits: reads
     // and writes on this same thread run `pump` between short waits.

@@ -253,7 +253,7 @@ void TSocketLine::SetEventPump(std::function<void()> pump)
     pumpThread_ = std::this_thread::get_id();
 }
 
-void TSocketLine::WatchLoss(std::function<void()> lost)
+void TSocketLine::WatchLoss(std::function<void(const QString& why)> lost)
 {
     lostHook_ = std::move(lost);
 }
@@ -304,8 +304,8 @@ void TSocketLine::connectionLost(const QString& reason)
     lostMessage_ = turnedAway ? ENetConnect(address_.HostPort(), closedReason()).Message()
                               : QString::fromLatin1(LostText)
                                     .arg(address_.HostPort(), reason.isEmpty() ? closedReason() : reason);
-    if (const std::function<void()> hook = std::exchange(lostHook_, nullptr))
-        hook();
+    if (const auto hook = std::exchange(lostHook_, nullptr))
+        hook(lostMessage_);
     throw Quorvel1::Exception(lostMessage_);
 }
 

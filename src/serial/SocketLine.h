@@ -73,7 +73,7 @@ public:
     void ClearErrors() override;
     void Cancel() override;
     void ClearCancel() override;
-    void WatchLoss(std::function<void()> lost) override;
+    void WatchLoss(std::function<void(const QString& why)> lost) override;
     void SetEventPump(std::function<void()> pump) override;
 
     const TNetAddress& Address() const { return address_; }
@@ -116,7 +116,7 @@ private:
     bool established_ = false;
     bool lost_ = false;
     QString lostMessage_;
-    std::function<void()> lostHook_;
+    std::function<void(const QString& why)> lostHook_;
     // What the server sent first, to tell a server that turns a second
     // client away with a line of text ("Port already in use").
     QByteArray firstBytes_;
