@@ -23,8 +23,12 @@ struct TNetSlackParse {
 };
 
 // A site's network slack "RESPONSE,INTERBYTE", both in milliseconds from 0
-// to MaxNetSlackMs ("800,200"); empty text keeps the defaults.
+// to MaxNetSlackMs ("800,200"), and optionally the connect bound in
+// milliseconds after them ("800,200,15000" for a slow cellular path); empty
+// text keeps the defaults.
 inline constexpr int MaxNetSlackMs = 60000;
+inline constexpr int MinConnectTimeoutMs = 100;
+inline constexpr int MaxConnectTimeoutMs = 120000;
 TNetSlackParse ParseNetSlack(const QString& text);
 
 } // namespace Pelk

@@ -65,7 +65,7 @@ public:
     TIniInt IniModemDev{SiteSection, QStringLiteral("ModemDev"), -1};
     TIniString IniComTimeouts{SiteSection, QStringLiteral("ComTimeouts"), QString()};
     // The site's network address ("tcp://HOST:PORT", "rfc2217://HOST:PORT")
-    // and the network slack ("RESPONSE,INTERBYTE" in ms); written only when
+    // and the network slack ("RESPONSE,INTERBYTE[,CONNECT]" in ms); written only when
     // set or already in the file, so files without them stay as they were.
     TIniString IniAddress{SiteSection, QStringLiteral("Address"), QString()};
     TIniString IniNetSlack{SiteSection, QStringLiteral("NetSlack"), QString()};

@@ -1,6 +1,7 @@
 // The text of a network line's address: what parses, into what, and the one
 // message every bad address gives.
 #include "serial/NetAddress.h"
+#include "serial/NetLineOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -114,5 +115,45 @@ TEST(NetAddress, LongHostNamesStopAtTheirLimits)
     EXPECT_EQ(ParseNetAddress("tcp://" + longHost + "x:1").Error,
               "Invalid network address \"tcp://" + longHost + "x:1\": the host name is too long");
 }
+
+} // namespace
+
+namespace {
+
+struct SlackRow {
+    const char* Text;
+    int Response;
+    int InterByte;
+    int Connect;
+    bool Good;
+};
+
+class NetSlack : public testing::TestWithParam<SlackRow> {};
+
+TEST_P(NetSlack, GivesTheSlackAndConnectBoundOrSaysWhatIsWrong)
+{
+    const SlackRow& row = GetParam();
+    const Pelk::TNetSlackParse parsed = Pelk::ParseNetSlack(row.Text);
+    EXPECT_EQ(parsed.Error.isEmpty(), row.Good) << parsed.Error.toStdString();
+    if (!row.Good) {
+        EXPECT_TRUE(parsed.Error.startsWith(QStringLiteral("Invalid network slack \"%1\"").arg(QString(row.Text).trimmed())));
+        return;
+    }
+    EXPECT_EQ(parsed.Options.ResponseSlack.count(), row.Response);
+    EXPECT_EQ(parsed.Options.InterByteSlack.count(), row.InterByte);
+    EXPECT_EQ(parsed.Options.ConnectTimeout.count(), row.Connect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NetSlack,
+                         testing::Values(SlackRow{"", 500, 150, 5000, true}, SlackRow{"  ", 500, 150, 5000, true},
+                                         SlackRow{"800,200", 800, 200, 5000, true},
+                                         SlackRow{" 0 , 0 ", 0, 0, 5000, true},
+                                         SlackRow{"60000,60000,120000", 60000, 60000, 120000, true},
+                                         SlackRow{"500,150,100", 500, 150, 100, true},
+                                         SlackRow{"500", 0, 0, 0, false}, SlackRow{"500,", 0, 0, 0, false},
+                                         SlackRow{"-1,150", 0, 0, 0, false}, SlackRow{"60001,0", 0, 0, 0, false},
+                                         SlackRow{"500,150,99", 0, 0, 0, false},
+                                         SlackRow{"500,150,120001", 0, 0, 0, false},
+                                         SlackRow{"1,2,300,4", 0, 0, 0, false}, SlackRow{"5e2,150", 0, 0, 0, false}));
 
 } // namespace

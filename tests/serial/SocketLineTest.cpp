@@ -62,7 +62,10 @@ protected:
         timeouts.ReadPerByte = 1;
         timeouts.ReadConstant = 100;
         line_->SetTimeouts(timeouts);
-        line_->WatchLoss([this] { ++losses_; });
+        line_->WatchLoss([this](const QString& why) {
+            ++losses_;
+            lostWhy_ = why;
+        });
     }
 
     std::vector<uint8_t> Read(std::size_t count)
@@ -75,6 +78,7 @@ protected:
     LoopbackServer server_;
     std::unique_ptr<TSocketLine> line_;
     int losses_ = 0;
+    QString lostWhy_;
 };
 
 TEST_F(SocketLineTest, CarriesBytesUnchangedBothWays)
@@ -137,6 +141,7 @@ TEST_F(SocketLineTest, ADroppedConnectionFailsEveryTransferAtOnceAndIsToldOnce)
     EXPECT_THROW(line_->Write(&byte, 1), Quorvel1::Exception);
     EXPECT_THROW(line_->Purge(), Quorvel1::Exception);
     EXPECT_EQ(losses_, 1);
+    EXPECT_EQ(lostWhy_, lost);
     EXPECT_FALSE(line_->IsConnected());
 }
 
