@@ -166,7 +166,7 @@ bool TQuorvelW::RunLaunchCommands(QString& logPath)
 
     bool succeeded = true;
     if (HasOption(OptionLetter::Download))
-        succeeded = DownloadLog();
+        succeeded = network && !local ? DownloadReconnecting() : DownloadLog();
     if (succeeded)
         logPath = Site().LastLog;
     if (HasOption(OptionLetter::Alarms)) {

@@ -4,6 +4,7 @@
 
 #include "app/ConnectSequence.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/CommaText.h"
 #include "base/Exception.h"
 #include "comms/MestraIF.h"
@@ -19,6 +20,9 @@
 #include "units/DjUnitAlarms.h"
 #include "units/DjUnitCommands.h"
 #include "units/DjUnitTrips.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -72,6 +76,8 @@ bool TQuorvelW::ConnectVia(bool remote, const QString& portName)
     ModemCall = sequence.ModemUp;
     Online = sequence.Connected;
     NetworkLine = Online && !portName.isEmpty();
+    if (Online)
+        dropReason_.clear();
     LoggerPresent = sequence.LoggerPresent;
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
@@ -156,6 +162,8 @@ void TQuorvelW::ConnectionLost()
     // A network connection that dropped says why where the link status
     // shows OFFLINE.
     const QString why = link_->LostReason();
+    if (NetworkLine)
+        dropReason_ = why.isEmpty() ? QStringLiteral("the line is dead") : why;
     if (!why.isEmpty()) {
         view_.SetStatusText(why, StatusPanel::Status);
         if (Automatic)
@@ -166,6 +174,45 @@ void TQuorvelW::ConnectionLost()
         view_.SetStatusText(modem_->GetStatus(), StatusPanel::Status);
     }
     Disconnect();
+}
+
+bool TQuorvelW::NetworkDropped() const
+{
+    return !dropReason_.isEmpty() || (NetworkLine && (link_->LineDead() || link_->CarrierLost()));
+}
+
+void TQuorvelW::WaitServingEvents(std::chrono::milliseconds wait)
+{
+    QEventLoop loop;
+    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool TQuorvelW::DownloadReconnecting()
+{
+    dropReason_.clear();
+    if (DownloadLog())
+        return true;
+    TReconnectPolicy policy;
+    while (NetworkDropped() && policy.Dropped()) {
+        // The news of the drop may still be on its way: the connection goes
+        // down here either way, so the reconnect starts from a closed line.
+        Disconnect();
+        const QString reconnecting = ReconnectingText.arg(policy.Attempt());
+        view_.SetStatusText(reconnecting, StatusPanel::Status);
+        WriteErrLog(reconnecting + QLatin1Char('\n'));
+        WaitServingEvents(policy.Left());
+        dropReason_.clear();
+        if (!ConnectVia(false, site_->Address)) {
+            dropReason_ = QStringLiteral("no connection");
+            continue;
+        }
+        // The attempts are bounded over the whole download, not per drop: a
+        // path that keeps dropping ends the run.
+        if (DownloadLog())
+            return true;
+    }
+    return false;
 }
 
 void TQuorvelW::RunTiming()

@@ -9,6 +9,7 @@
 #include "support/LoopbackServer.h"
 #include "support/Ser2net.h"
 #include "support/SimProcess.h"
+#include "support/TempFolder.h"
 
 #include "app/QuorvelW.h"
 #include "logger/Log1.h"
@@ -110,6 +111,9 @@ TEST_P(NetworkLinePaths, ConnectNetworkSetsTheClockAndDisconnects)
     EXPECT_TRUE(controller.Disconnect());
     EXPECT_FALSE(controller.Online);
     EXPECT_FALSE(controller.NetworkLine);
+    // The disconnect's abort is over: connecting again works at once.
+    EXPECT_TRUE(controller.ConnectNetwork());
+    EXPECT_TRUE(controller.Disconnect());
     EXPECT_TRUE(view.Messages.empty()) << view.Messages[0].Text.toStdString();
 }
 
@@ -248,6 +252,53 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {}, "the server is busy with another client (it said \"Port already in use\")"}),
     [](const testing::TestParamInfo<FailedConnect>& info) { return info.param.Name; });
+
+// A download through ser2net whose connection is cut mid-way (ser2net
+// stopped and started again) reconnects and ends with the same log as an
+// undisturbed run: the same entries, byte for byte. The simulator runs at
+// wire speed here so that the download lasts long enough to be cut.
+TEST_F(NetworkLineTest, ADroppedConnectionMidDownloadReconnectsAndEndsWithTheSameLog)
+{
+    QuorvelTest::TempFolder folder;
+    const QString link = folder.file("paced-port");
+    SimProcess sim({"--link", link, "--baud", "19200"}, "logger prefill 600\nlogger clock-stopped\n");
+    QuorvelTest::Ser2net server(link, 19200);
+    const QString site = SiteFile(server.RawAddress());
+    const auto downloadedLog = [&](const QString& name) {
+        const QStringList logs = LogFiles();
+        EXPECT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
+        QFile file(Path(logs.value(0)));
+        auto log = std::make_unique<TLog1>();
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && log->LoadFromFile(file)) << name.toStdString();
+        file.close();
+        EXPECT_TRUE(QFile::rename(file.fileName(), Path(name)));
+        return log;
+    };
+
+    const AppTest::TProgramRun clean = RunProgram({"-ANG", site});
+    ASSERT_TRUE(clean.Finished);
+    ASSERT_EQ(clean.ExitCode, 0) << ErrorLog().toStdString();
+    const std::unique_ptr<TLog1> expected = downloadedLog("clean.bin");
+
+    const uint64_t before = sim.GetCounts()["bytes_out"];
+    std::unique_ptr<QProcess> run = StartProgram({"-ANG", site});
+    // Cut once the download is well under way.
+    ASSERT_TRUE(WaitUntil([&] { return sim.GetCounts()["bytes_out"] > before + 3000; }, 30000));
+    server.Restart();
+    const AppTest::TProgramRun cut = FinishProgram(*run);
+    ASSERT_TRUE(cut.Finished);
+    EXPECT_EQ(cut.ExitCode, 0) << ErrorLog().toStdString();
+    EXPECT_TRUE(ErrorLog().contains("Reconnecting (1)\n")) << ErrorLog().toStdString();
+    EXPECT_EQ(LaunchLines().value(0), "0");
+    const std::unique_ptr<TLog1> got = downloadedLog("cut.bin");
+
+    EXPECT_EQ(got->Status.Entries, expected->Status.Entries);
+    EXPECT_EQ(got->Status.Entries, 600);
+    EXPECT_TRUE(got->CheckLog());
+    const auto gotImage = got->BufferImage();
+    const auto expectedImage = expected->BufferImage();
+    EXPECT_TRUE(std::equal(gotImage.begin(), gotImage.end(), expectedImage.begin(), expectedImage.end()));
+}
 
 TEST_F(NetworkLineTest, ASiteWithoutAnAddressSaysSo)
 {
