@@ -4,6 +4,7 @@
 #include "app/ConnectSequence.h"
 #include "app/LaunchFile.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/Exception.h"
 #include "base/ProgramFolder.h"
 #include "comms/MestraIF.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -86,6 +88,7 @@ void TQuorvelW::MakeModem()
 TQuorvelW::~TQuorvelW()
 {
     theController = nullptr;
+    reconnectTimer_.reset();
     runner_->StopAll();
     runner_.reset();
     link_->OnLineDead = nullptr;

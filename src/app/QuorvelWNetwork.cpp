@@ -173,7 +173,49 @@ void TQuorvelW::ConnectionLost()
         modem_->CallDropped();
         view_.SetStatusText(modem_->GetStatus(), StatusPanel::Status);
     }
+    const bool network = NetworkLine;
     Disconnect();
+    if (network && !Automatic)
+        OfferReconnect(dropReason_);
+}
+
+void TQuorvelW::OfferReconnect(const QString& why)
+{
+    if (!Properties().ReconnectAuto) {
+        if (Report(ReconnectQuestion.arg(why), ReconnectCaption, MessageFlags::YesNo | MessageFlags::IconQuestion)
+            == MessageAnswer::Yes)
+            ConnectNetwork();
+        return;
+    }
+    if (!reconnect_) {
+        reconnect_ = std::make_unique<TReconnectPolicy>();
+        reconnectTimer_ = std::make_unique<QTimer>();
+        reconnectTimer_->setSingleShot(true);
+        QObject::connect(reconnectTimer_.get(), &QTimer::timeout, [this] { ReconnectDue(); });
+    }
+    reconnect_->Connected(); // a new drop starts from the first wait
+    if (!reconnect_->Dropped())
+        return;
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
+}
+
+// The user may have connected meanwhile, or gone elsewhere: only an offline
+// window with the site's address still there is reconnected.
+void TQuorvelW::ReconnectDue()
+{
+    if (Online || site_->Address.isEmpty())
+        return;
+    if (ConnectNetwork()) {
+        reconnect_->Connected();
+        return;
+    }
+    if (!reconnect_->Dropped()) {
+        view_.SetStatusText(QString(), StatusPanel::Status);
+        return;
+    }
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
 }
 
 bool TQuorvelW::NetworkDropped() const

@@ -15,6 +15,7 @@
 #include "logger/Log1.h"
 #include "serial/LineOpener.h"
 #include "serial/SocketLine.h"
+#include "settings/Properties.h"
 #include "site/SiteExt.h"
 
 #include <QDir>
@@ -299,6 +300,46 @@ TEST_F(NetworkLineTest, ADroppedConnectionMidDownloadReconnectsAndEndsWithTheSam
     const auto expectedImage = expected->BufferImage();
     EXPECT_TRUE(std::equal(gotImage.begin(), gotImage.end(), expectedImage.begin(), expectedImage.end()));
 }
+
+// At the screen a dropped connection is offered again ("Reconnect?"), or
+// with "Reconnect automatically" made again after the first wait, the status
+// bar saying so. The drop: the simulator goes and comes back on its port.
+class NetworkLineReconnect : public NetworkLineTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(NetworkLineReconnect, ADropAtTheScreenReconnects)
+{
+    const bool automatic = GetParam();
+    const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(QuorvelTest::LoopbackServer::UnusedPort());
+    auto sim = std::make_unique<SimProcess>(QStringList{"--tcp", hostPort}, Scenario);
+    AppTest::TRecordingView view;
+    TQuorvelW controller(view);
+    controller.Properties().ReconnectAuto = automatic;
+    ASSERT_TRUE(controller.OpenSite(SiteFile(sim->PortPath())));
+    ASSERT_TRUE(controller.ConnectNetwork());
+    sim.reset();
+    sim = std::make_unique<SimProcess>(QStringList{"--tcp", hostPort}, Scenario);
+    // Whatever boxes the failing command shows are answered yes too.
+    view.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+
+    controller.SetLoggerTime(); // finds the connection gone
+    if (automatic)
+        EXPECT_TRUE(WaitUntil([&] { return view.Panels[StatusPanel::Status] == "Reconnecting (1)"; }, 5000))
+            << view.Panels[StatusPanel::Status].toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return controller.Online; }, 10000));
+    EXPECT_TRUE(controller.NetworkLine);
+    const bool asked = std::any_of(view.Messages.begin(), view.Messages.end(), [&](const AppTest::TAskedMessage& m) {
+        return m.Caption == TQuorvelW::ReconnectCaption
+               && m.Text == "Mestra link: Connection to " + hostPort
+                                + " lost: the server closed the connection\n\nReconnect?";
+    });
+    EXPECT_EQ(asked, !automatic);
+    controller.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(AskedOrAutomatic, NetworkLineReconnect, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Automatically" : "WhenAsked";
+                         });
 
 TEST_F(NetworkLineTest, ASiteWithoutAnAddressSaysSo)
 {
