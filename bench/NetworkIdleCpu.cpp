@@ -1,5 +1,7 @@
 // The program connected over TCP and idle, as a technician leaves it: the
-// simulator on its own TCP port with three units, the controller connected
+// simulator on its own TCP port with three units, paced at 9600 baud as the
+// serial line behind a device server is (the standing jobs poll as fast as
+// the line answers, so an unpaced line would measure only how fast they can), the controller connected
 // through the site's network address and the units scanned, so the job
 // runner polls their alarms and trips. The processor time of the program
 // over a stretch of idle time, as a share of one core.
@@ -39,12 +41,13 @@ int main(int argc, char** argv)
     qputenv("QUORVEL_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
-    QuorvelTest::SimProcess sim({"--tcp", "127.0.0.1:0"},
+    QuorvelTest::SimProcess sim({"--tcp", "127.0.0.1:0", "--baud", "9600"},
                                 "unit 3 app 0x0C05\nunit 5 app 0x0C05\nunit 7 alarms 0x0001\n");
     Quorvel1::THeadlessView view;
     Quorvel1::TQuorvelW controller(view);
     controller.Site().Address = sim.PortPath();
     controller.Site().ComTimeouts = QuorvelTest::SimProcess::ShortTimeouts;
+    controller.Site().ComSpeed = 9600;
     if (!controller.ConnectNetwork()) {
         std::fprintf(stderr, "no connection to %s\n", qPrintable(sim.PortPath()));
         return 1;
