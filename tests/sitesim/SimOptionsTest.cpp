@@ -47,6 +47,16 @@ TEST(SimOptions, BadOptionsAreUsageErrors)
     EXPECT_THROW(SimOptions::Parse({"--drop", "1.5"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--nak", "x"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--stall-after", "3x"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "0"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "100001"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "1.5"}), SimUsageError);
+}
+
+TEST(SimOptions, TheSitesTimeRunsInRealTimeUnlessScaled)
+{
+    EXPECT_EQ(SimOptions::Parse({}).TimeScale, 1u);
+    EXPECT_EQ(SimOptions::Parse({"--time-scale", "60"}).TimeScale, 60u);
+    EXPECT_EQ(SimOptions::Parse({"--time-scale=100000"}).TimeScale, 100000u);
 }
 
 TEST(SimOptions, CountsAreWholeNumbersAsInScenarios)
@@ -55,4 +65,37 @@ TEST(SimOptions, CountsAreWholeNumbersAsInScenarios)
     EXPECT_EQ(SimOptions::Parse({"--seed=0x10"}).Faults.Seed, 16u);
     EXPECT_THROW(SimOptions::Parse({"--seed", "-3"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--stall-after", "0x"}), SimUsageError);
+}
+
+TEST(SimOptions, TheNetworkAddressAndLatencyAreTakenOrRefused)
+{
+    const struct {
+        std::vector<std::string> Arguments;
+        bool Good;
+        const char* Host;
+        uint16_t Port;
+        uint32_t Latency;
+    } rows[] = {
+        {{"--tcp", "127.0.0.1:4001"}, true, "127.0.0.1", 4001, 0},
+        {{"--tcp=[::1]:0", "--latency-ms", "50"}, true, "::1", 0, 50},
+        {{"--tcp", "localhost:65535", "--latency-ms=60000"}, true, "localhost", 65535, 60000},
+        {{"--tcp", "127.0.0.1"}, false, "", 0, 0},
+        {{"--tcp", ":4001"}, false, "", 0, 0},
+        {{"--tcp", "127.0.0.1:65536"}, false, "", 0, 0},
+        {{"--tcp", "127.0.0.1:x"}, false, "", 0, 0},
+        {{"--latency-ms", "60001"}, false, "", 0, 0},
+        {{"--latency-ms", "-5"}, false, "", 0, 0},
+    };
+    for (const auto& row : rows) {
+        if (!row.Good) {
+            EXPECT_THROW(SimOptions::Parse(row.Arguments), SimUsageError) << row.Arguments[1];
+            continue;
+        }
+        const SimOptions options = SimOptions::Parse(row.Arguments);
+        EXPECT_TRUE(options.Tcp);
+        EXPECT_EQ(options.TcpHost, row.Host);
+        EXPECT_EQ(options.TcpPort, row.Port);
+        EXPECT_EQ(options.LatencyMs, row.Latency);
+    }
+    EXPECT_FALSE(SimOptions::Parse({}).Tcp);
 }
