@@ -119,8 +119,6 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& arguments)
                  throw SimUsageError(n + ": at most " + std::to_string(MaxLatencyMs) + ": " + v);
              o.LatencyMs = uint32_t(ms);
          }},
-}
-
         {"--time-scale",
          [](SimOptions& o, const std::string& n, const std::string& v) { o.TimeScale = parseTimeScale(n, v); }},
         {"--seed", [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.Seed = parseCount(n, v); }},
