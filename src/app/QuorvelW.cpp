@@ -4,6 +4,7 @@
 #include "app/ConnectSequence.h"
 #include "app/LaunchFile.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/Exception.h"
 #include "base/ProgramFolder.h"
 #include "comms/MestraIF.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -90,6 +92,7 @@ void TQuorvelW::MakeModem()
 TQuorvelW::~TQuorvelW()
 {
     theController = nullptr;
+    reconnectTimer_.reset();
     standingJobs_.clear();
     runner_->StopAll();
     runner_.reset();
@@ -160,14 +163,18 @@ bool TQuorvelW::RunLaunch(const QString& options, const QString& sitePath)
 // Without a connection nothing else is tried and the run has failed.
 bool TQuorvelW::RunLaunchCommands(QString& logPath)
 {
-    if (!HasOption(OptionLetter::Remote) && !HasOption(OptionLetter::Local))
+    const bool local = HasOption(OptionLetter::Local);
+    const bool network = HasOption(OptionLetter::Network);
+    if (!local && !network && !HasOption(OptionLetter::Remote))
         return false;
-    if (!Connect(!HasOption(OptionLetter::Local)))
+    // L wins over N, N over R.
+    const bool connected = local ? Connect(false) : network ? ConnectNetwork() : Connect(true);
+    if (!connected)
         return false;
 
     bool succeeded = true;
     if (HasOption(OptionLetter::Download))
-        succeeded = DownloadLog();
+        succeeded = network && !local ? DownloadReconnecting() : DownloadLog();
     if (succeeded)
         logPath = Site().LastLog;
     if (HasOption(OptionLetter::Alarms)) {

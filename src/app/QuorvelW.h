@@ -20,6 +20,7 @@
 
 class QFile;
 class QObject;
+class QTimer;
 
 namespace Pelk {
 class TMestraIF;
@@ -31,6 +32,7 @@ class TLogIF;
 class TPelkThread;
 class TProperties;
 class TQuorvelView;
+class TReconnectPolicy;
 class TSiteExt;
 class TTapiModem;
 
@@ -42,6 +44,10 @@ public:
     static inline const QString UntitledName = QStringLiteral("Untitled");
     static inline const QString SiteFileExt = QStringLiteral(".ste");
     static inline const QString SettingsFileName = QStringLiteral("QuorvelW.ini");
+    static inline const QString NoAddressText = QStringLiteral("The site has no network address");
+    static inline const QString ReconnectingText = QStringLiteral("Reconnecting (%1)");
+    static inline const QString ReconnectCaption = QStringLiteral("Connection Lost");
+    static inline const QString ReconnectQuestion = QStringLiteral("%1\n\nReconnect?");
     // The scheduling weight of the unit alarm and trip jobs.
     static constexpr int StandingJobPeriod = 50;
     // How long one command's job may run in an automatic run before it is
@@ -113,6 +119,9 @@ public:
     // routine that use the network. Virtual so that the launch routine's
     // order and outcome can be followed without a site.
     virtual bool Connect(bool remote);
+    // Connects through the site's network address (the "Address" key);
+    // without one, says so and fails.
+    virtual bool ConnectNetwork();
     virtual bool Disconnect();
     virtual bool DownloadLog();
     // Collected only into the error log: false without one.
@@ -146,6 +155,7 @@ public:
     std::unique_ptr<QFile> ErrLog; // append mode, every write reaches the file at once
     QString Options;               // the option word with its "-", or empty
     bool ModemCall = false;        // a modem call to the site is up
+    bool NetworkLine = false;      // the connection is through the site's network address
     bool Online = false;           // the link to the interface unit is connected
     bool LoggerPresent = false;    // the connection found the site's logger
     bool Automatic = false;        // option 'A': no user at the screen
@@ -167,6 +177,20 @@ private:
     bool ReportDownloadFailure(std::uint8_t failure);
     void MakeModem();
     void PrepareLink();
+    bool ConnectVia(bool remote, const QString& portName);
+    // A launch run's download over the site's network address: a dropped
+    // connection is made again (TReconnectPolicy's backoff) and the download
+    // runs again, reading what is not yet in the file it keeps.
+    bool DownloadReconnecting();
+    // The last download ended because the network connection dropped.
+    bool NetworkDropped() const;
+    // After a network connection dropped at the screen: asks whether to
+    // reconnect, or with the "ReconnectAuto" setting reconnects by itself
+    // on the backoff, showing "Reconnecting (n)".
+    void OfferReconnect(const QString& why);
+    void ReconnectDue();
+    // Serves this thread's events for `wait`.
+    static void WaitServingEvents(std::chrono::milliseconds wait);
     void MakeStandingJobs();
     // True, with the reason in the status bar, while a window holds the
     // runner: the command changes nothing then.
@@ -194,6 +218,10 @@ private:
     // Brings the link's news of a dead line to this thread; gone first, so
     // that no news comes after the controller.
     std::unique_ptr<QObject> lineDeadNotice_;
+    QString dropReason_; // why the last network connection dropped; empty while up
+    // The window's automatic reconnect: its backoff and the timer that waits it.
+    std::unique_ptr<TReconnectPolicy> reconnect_;
+    std::unique_ptr<QTimer> reconnectTimer_;
     bool launchWritten_ = false;
     bool launchResult_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/ConnectSequence.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/CommaText.h"
 #include "base/Exception.h"
 #include "comms/MestraIF.h"
@@ -12,12 +13,16 @@
 #include "jobs/RunnerPause.h"
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
+#include "serial/NetLineOptions.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjScanUnits.h"
 #include "units/DjUnitAlarms.h"
 #include "units/DjUnitCommands.h"
 #include "units/DjUnitTrips.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -37,6 +42,20 @@ const QString SureText = QStringLiteral("Are you sure?");
 // controller runs the same sequence itself.
 bool TQuorvelW::Connect(bool remote)
 {
+    return ConnectVia(remote, QString());
+}
+
+bool TQuorvelW::ConnectNetwork()
+{
+    if (site_->Address.isEmpty()) {
+        ReportError(NoAddressText);
+        return false;
+    }
+    return ConnectVia(false, site_->Address);
+}
+
+bool TQuorvelW::ConnectVia(bool remote, const QString& portName)
+{
     try {
         PrepareLink();
     } catch (const Exception& e) {
@@ -48,6 +67,7 @@ bool TQuorvelW::Connect(bool remote)
     TConnectSequence sequence(*link_, *logger_, *site_, *properties_, modem_.get(),
                               [this](const QString& message) { ReportError(message); });
     sequence.Begin(remote);
+    sequence.PortName = portName;
     if (Automatic)
         sequence.UnattendedLimit = UnattendedConnectLimit;
     if (Automatic || !view_.RunConnectDialog(sequence))
@@ -55,6 +75,9 @@ bool TQuorvelW::Connect(bool remote)
 
     ModemCall = sequence.ModemUp;
     Online = sequence.Connected;
+    NetworkLine = Online && !portName.isEmpty();
+    if (Online)
+        dropReason_.clear();
     LoggerPresent = sequence.LoggerPresent;
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
@@ -74,6 +97,10 @@ void TQuorvelW::PrepareLink()
     }
     link_->SetBaudRate(site_->ComSpeed);
     link_->SetTimeouts(site_->ComTimeouts);
+    const Pelk::TNetSlackParse slack = Pelk::ParseNetSlack(site_->NetSlack);
+    if (!slack.Error.isEmpty())
+        throw Exception(slack.Error);
+    link_->SetNetLineOptions(slack.Options);
 }
 
 // The runner is paused before the link is touched: it breaks off its step and
@@ -94,6 +121,7 @@ bool TQuorvelW::Disconnect()
         return true;
     const bool wasOnline = Online;
     Online = false;
+    NetworkLine = false;
     CloseConnection();
     if (wasOnline && ConnectTime.isValid())
         WriteErrLog(QStringLiteral("Online: %1\n")
@@ -139,11 +167,102 @@ void TQuorvelW::ConnectionLost()
 {
     if (!Online)
         return;
+    // A network connection that dropped says why where the link status
+    // shows OFFLINE.
+    const QString why = link_->LostReason();
+    if (NetworkLine)
+        dropReason_ = why.isEmpty() ? QStringLiteral("the line is dead") : why;
+    if (!why.isEmpty()) {
+        view_.SetStatusText(why, StatusPanel::Status);
+        if (Automatic)
+            WriteErrLog(why + QLatin1Char('\n'));
+    }
     if (ModemCall && modem_ && link_->CarrierLost()) {
         modem_->CallDropped();
         view_.SetStatusText(modem_->GetStatus(), StatusPanel::Status);
     }
+    const bool network = NetworkLine;
     Disconnect();
+    if (network && !Automatic)
+        OfferReconnect(dropReason_);
+}
+
+void TQuorvelW::OfferReconnect(const QString& why)
+{
+    if (!Properties().ReconnectAuto) {
+        if (Report(ReconnectQuestion.arg(why), ReconnectCaption, MessageFlags::YesNo | MessageFlags::IconQuestion)
+            == MessageAnswer::Yes)
+            ConnectNetwork();
+        return;
+    }
+    if (!reconnect_) {
+        reconnect_ = std::make_unique<TReconnectPolicy>();
+        reconnectTimer_ = std::make_unique<QTimer>();
+        reconnectTimer_->setSingleShot(true);
+        QObject::connect(reconnectTimer_.get(), &QTimer::timeout, [this] { ReconnectDue(); });
+    }
+    reconnect_->Connected(); // a new drop starts from the first wait
+    if (!reconnect_->Dropped())
+        return;
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
+}
+
+// The user may have connected meanwhile, or gone elsewhere: only an offline
+// window with the site's address still there is reconnected.
+void TQuorvelW::ReconnectDue()
+{
+    if (Online || site_->Address.isEmpty())
+        return;
+    if (ConnectNetwork()) {
+        reconnect_->Connected();
+        return;
+    }
+    if (!reconnect_->Dropped()) {
+        view_.SetStatusText(QString(), StatusPanel::Status);
+        return;
+    }
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
+}
+
+bool TQuorvelW::NetworkDropped() const
+{
+    return !dropReason_.isEmpty() || (NetworkLine && (link_->LineDead() || link_->CarrierLost()));
+}
+
+void TQuorvelW::WaitServingEvents(std::chrono::milliseconds wait)
+{
+    QEventLoop loop;
+    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool TQuorvelW::DownloadReconnecting()
+{
+    dropReason_.clear();
+    if (DownloadLog())
+        return true;
+    TReconnectPolicy policy;
+    while (NetworkDropped() && policy.Dropped()) {
+        // The news of the drop may still be on its way: the connection goes
+        // down here either way, so the reconnect starts from a closed line.
+        Disconnect();
+        const QString reconnecting = ReconnectingText.arg(policy.Attempt());
+        view_.SetStatusText(reconnecting, StatusPanel::Status);
+        WriteErrLog(reconnecting + QLatin1Char('\n'));
+        WaitServingEvents(policy.Left());
+        dropReason_.clear();
+        if (!ConnectVia(false, site_->Address)) {
+            dropReason_ = QStringLiteral("no connection");
+            continue;
+        }
+        // The attempts are bounded over the whole download, not per drop: a
+        // path that keeps dropping ends the run.
+        if (DownloadLog())
+            return true;
+    }
+    return false;
 }
 
 void TQuorvelW::RunTiming()

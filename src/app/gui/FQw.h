@@ -159,6 +159,7 @@ private:
     void EndSession();
     void NotAvailable(const QString& what);
     void ConnectCommand(bool remote);
+    void ConnectNetworkCommand();
     void ShowProperties();
     void ShowAbout();
     void ShowMemoryViewer();
@@ -193,6 +194,7 @@ private:
     QAction* actSaveAs = nullptr;
     QAction* actConnectLocal = nullptr;
     QAction* actConnectRemote = nullptr;
+    QAction* actConnectNetwork = nullptr;
     QAction* actDisconnect = nullptr;
     QAction* actExit = nullptr;
     QAction* actProperties = nullptr;
@@ -214,6 +216,7 @@ private:
     QAction* tbSave = nullptr;
     QAction* tbNewSite = nullptr;
     QAction* tbDial = nullptr;
+    QAction* tbConnectNetwork = nullptr;
     QAction* tbHangUp = nullptr;
     QAction* tbDownload = nullptr;
     QAction* tbExit = nullptr;
@@ -227,6 +230,8 @@ private:
     QWidget* tabUnitX_ = nullptr;
     QLineEdit* edDescription = nullptr;
     QLineEdit* edTelephone = nullptr;
+    QLineEdit* edAddress = nullptr;
+    QLabel* lblNetSlackText = nullptr;
     QLabel* lblOptions = nullptr;
     QLabel* lblOptionsText = nullptr;
     QLabel* lblDebug = nullptr;
