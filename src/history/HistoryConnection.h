@@ -9,6 +9,7 @@
 // go through BulkInsert, which each back end does its fastest way: SQLite
 // steps one prepared insert, PostgreSQL copies into a staging table and moves
 // the rows over with one insert that skips those already there.
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -27,8 +28,8 @@ struct THistoryQuery {
     const char* Sql;  // "?" for each parameter, in order
 };
 
-// A parameter: NULL, a whole number, or text.
-using THistoryValue = std::variant<std::monostate, std::int64_t, QString>;
+// A parameter: NULL, a whole number, text, or bytes.
+using THistoryValue = std::variant<std::monostate, std::int64_t, QString, QByteArray>;
 
 // One row of a result, valid only inside the row callback.
 class THistoryRow {
@@ -38,6 +39,7 @@ public:
     virtual std::int64_t Int(int column) const = 0;
     virtual double Real(int column) const = 0;
     virtual QString Text(int column) const = 0;
+    virtual QByteArray Blob(int column) const = 0;
 };
 
 using THistoryRowSink = std::function<void(const THistoryRow&)>;

@@ -1,6 +1,8 @@
 #include "history/HistoryImport.h"
 
+#include "history/HistoryBlock.h"
 #include "history/HistoryDev.h"
+#include "history/HistoryError.h"
 #include "history/HistoryQueries.h"
 #include "logger/LogReader.h"
 #include "site/SiteExt.h"
@@ -11,31 +13,21 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <numeric>
 
 namespace Quorvel1 {
 
 namespace {
 
-// The value and state of a raw reading, as the log table's cells have them,
-// without the text they would also make.
-struct TStoredValue {
-    std::int64_t Value = 0;
-    std::int64_t State = 0;
-};
-
-constexpr std::int64_t StateValue = 0;
-constexpr std::int64_t StateNoValue = 1;
-constexpr std::int64_t StateNotSet = 2;
-
-TStoredValue Decode(const TDev& device, std::uint16_t raw)
+// The word the store keeps for a raw reading: its value, or the word of its
+// state, as the log table's cells tell them apart.
+std::uint16_t StoredWord(const TDev& device, std::uint16_t raw)
 {
     if (raw == std::uint16_t(device.NoValue()))
-        return {0, StateNotSet};
+        return THistoryDev::NotSetWord;
     const std::int16_t value = device.Convert(raw);
     if (value == device.NoValue())
-        return {0, StateNoValue};
-    return {value, StateValue};
+        return THistoryDev::NoValueWord;
+    return std::uint16_t(value);
 }
 
 QString UnitsOf(const TLogColumn& column)
@@ -65,6 +57,34 @@ THistoryFileStamp THistoryFileStamp::Of(const QString& path)
     return {info.fileName(), info.size(), info.lastModified().toSecsSinceEpoch()};
 }
 
+std::int64_t THistoryImport::PutDay(std::int64_t deviceId, std::int64_t dayStart,
+                                    const std::vector<THistoryReading>& readings)
+{
+    std::vector<THistoryReading> kept;
+    connection_.Run(HistoryQuery::BlockAt, {deviceId, dayStart}, [&](const THistoryRow& row) {
+        const auto decoded = DecodeHistoryBlock(dayStart, row.Blob(0));
+        if (!decoded)
+            throw EHistoryError(QStringLiteral("History store %1: the readings of device %2 on day %3 are damaged")
+                                    .arg(connection_.Describe())
+                                    .arg(deviceId)
+                                    .arg(dayStart));
+        kept = *decoded;
+    });
+    std::int64_t taken = 0;
+    const std::vector<THistoryReading> merged = MergeHistoryReadings(kept, readings, taken);
+    if (taken == 0)
+        return 0;
+    const THistoryBlockSummary summary = SummariseHistoryBlock(merged);
+    auto optional = [](const std::optional<std::int64_t>& value) -> THistoryValue {
+        return value ? THistoryValue(*value) : THistoryValue();
+    };
+    connection_.Run(HistoryQuery::PutBlock,
+                    {deviceId, dayStart, summary.Count, summary.FirstTime, summary.LastTime, optional(summary.Low),
+                     optional(summary.High), summary.FirstValueTime, summary.First, summary.LastValueTime, summary.Last,
+                     EncodeHistoryBlock(dayStart, merged)});
+    return taken;
+}
+
 std::int64_t THistoryImport::SiteId(const THistorySite& site)
 {
     return connection_.RunForInt(HistoryQuery::UpsertSite, {site.Identity, site.File, site.Name}, -1);
@@ -78,6 +98,8 @@ THistoryImportResult THistoryImport::ImportTable(const THistorySite& site, const
     result.Entries = std::int64_t(table.Rows.size());
     THistoryTransaction transaction(connection_);
     const std::int64_t siteId = SiteId(site);
+    if (connection_.Backend() == THistoryBackend::PostgreSql)
+        connection_.Run(HistoryQuery::LockSite, {siteId});
 
     const std::int64_t firstTime = table.Rows.empty() ? 0 : table.Rows.front().Local;
     const std::int64_t lastTime = table.Rows.empty() ? 0 : table.Rows.back().Local;
@@ -106,28 +128,35 @@ THistoryImportResult THistoryImport::ImportTable(const THistorySite& site, const
         cells.insert(cells.end(), {siteId, std::int64_t(row.Local), std::int64_t(row.Utc), std::int64_t(table.Interval)});
     result.EntriesAdded = connection_.BulkInsert(HistoryQuery::Entries, cells);
 
-    // Readings in key order (device, then time): each device's rows go in at
-    // one place of the table, which keeps its pages full.
-    std::vector<std::size_t> order(table.Columns.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return deviceIds[a] < deviceIds[b]; });
-    cells.clear();
-    cells.reserve(table.Rows.size() * table.Columns.size() * 4);
-    for (std::size_t c : order) {
+    // Each device's readings by day: a day already in the store takes in
+    // the readings it lacks and keeps those it has.
+    for (std::size_t c = 0; c < table.Columns.size(); ++c) {
         const TDev* device = table.Columns[c].Device;
         if (!device)
             continue;
-        std::int64_t previous = -1;
+        std::vector<THistoryReading> day;
+        std::int64_t dayStart = 0;
+        auto flush = [&] {
+            if (day.empty())
+                return;
+            result.Readings += std::int64_t(day.size());
+            result.ReadingsAdded += PutDay(deviceIds[c], dayStart, day);
+            day.clear();
+        };
         for (const TLogRow& row : table.Rows) {
-            if (c >= row.Raw.size() || !row.Raw[c] || std::int64_t(row.Local) == previous)
+            if (c >= row.Raw.size() || !row.Raw[c])
                 continue;
-            previous = row.Local;
-            const TStoredValue stored = Decode(*device, *row.Raw[c]);
-            cells.insert(cells.end(), {deviceIds[c], std::int64_t(row.Local), stored.Value, stored.State});
+            const std::int64_t t = row.Local;
+            if (!day.empty() && t == day.back().Time)
+                continue;
+            if (day.empty() || HistoryBlockStart(t) != dayStart) {
+                flush();
+                dayStart = HistoryBlockStart(t);
+            }
+            day.push_back({t, StoredWord(*device, *row.Raw[c])});
         }
+        flush();
     }
-    result.Readings = std::int64_t(cells.size() / 4);
-    result.ReadingsAdded = connection_.BulkInsert(HistoryQuery::Readings, cells);
 
     connection_.Run(HistoryQuery::AddDownload,
                     {siteId, importedAt, stamp.Name, stamp.Size, stamp.ModifiedAt, result.Entries, firstTime, lastTime,

@@ -9,6 +9,7 @@
 //
 // A file that is cut off or corrupt goes in up to the damage; its download
 // record says where the reading stopped.
+#include "history/HistoryBlock.h"
 #include "history/HistoryConnection.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ public:
 
 private:
     std::int64_t SiteId(const THistorySite& site);
+    // Adds `readings` (of one day, in time order) to the device's day in the
+    // store; returns how many it lacked.
+    std::int64_t PutDay(std::int64_t deviceId, std::int64_t dayStart, const std::vector<THistoryReading>& readings);
 
     THistoryConnection& connection_;
 };

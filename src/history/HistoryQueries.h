@@ -49,39 +49,43 @@ inline constexpr THistoryQuery SiteDownloads{
 inline constexpr THistoryQuery AddEntry{
     "entry_add", "INSERT INTO entry (site_id, t, utc, log_interval) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"};
 inline constexpr THistoryBulkTarget Entries{"entry", "site_id, t, utc, log_interval", 4, AddEntry};
-inline constexpr THistoryQuery AddReading{
-    "reading_add", "INSERT INTO reading (device_id, t, value, state) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"};
-inline constexpr THistoryBulkTarget Readings{"reading", "device_id, t, value, state", 4, AddReading};
-
 inline constexpr THistoryQuery EntriesByLocal{
     "entry_range_local",
     "SELECT t, utc, log_interval FROM entry WHERE site_id = ? AND t >= ? AND t < ? ORDER BY t"};
 inline constexpr THistoryQuery EntriesByUtc{
     "entry_range_utc",
     "SELECT t, utc, log_interval FROM entry WHERE site_id = ? AND utc >= ? AND utc < ? ORDER BY t"};
-inline constexpr THistoryQuery ReadingsBetween{
-    "reading_range",
-    "SELECT t, value, state FROM reading WHERE device_id = ? AND t >= ? AND t <= ? ORDER BY t"};
+inline constexpr THistoryQuery BlockAt{"block_at", "SELECT data FROM reading_block WHERE device_id = ? AND day = ?"};
+inline constexpr THistoryQuery PutBlock{
+    "block_put",
+    "INSERT INTO reading_block (device_id, day, readings, first_time, last_time, low, high, first_value_time, "
+    "first_value, last_value_time, last_value, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (device_id, day) DO UPDATE SET readings = excluded.readings, first_time = excluded.first_time, "
+    "last_time = excluded.last_time, low = excluded.low, high = excluded.high, "
+    "first_value_time = excluded.first_value_time, first_value = excluded.first_value, "
+    "last_value_time = excluded.last_value_time, last_value = excluded.last_value, data = excluded.data"};
+inline constexpr THistoryQuery DeleteBlock{"block_delete", "DELETE FROM reading_block WHERE device_id = ? AND day = ?"};
+inline constexpr THistoryQuery BlocksBetween{
+    "block_range", "SELECT day, data FROM reading_block WHERE device_id = ? AND day >= ? AND day <= ? ORDER BY day"};
+// The days' summaries for a chart, without their readings.
+inline constexpr THistoryQuery BlockSummaries{
+    "block_summaries",
+    "SELECT day, first_time, last_time, low, high, first_value_time, first_value, last_value_time, last_value "
+    "FROM reading_block WHERE device_id = ? AND last_time >= ? AND first_time < ? ORDER BY day"};
+// Serialises imports of one site on a server (SQLite's write lock does on a file).
+inline constexpr THistoryQuery LockSite{"site_lock", "SELECT pg_advisory_xact_lock(?)"};
 inline constexpr THistoryQuery SiteSpan{
     "entry_span", "SELECT MIN(t), MAX(t), MIN(utc), MAX(utc), COUNT(*) FROM entry WHERE site_id = ?"};
 
-// A device's values reduced to pixel columns of a range of logger times:
-// per column its first, lowest, highest and last value with their times.
-// Parameters: from, pixels, width (to - from), device, from, to, device,
-// device.
-inline constexpr THistoryQuery ReduceReadings{
-    "reading_reduce",
-    "WITH b AS (SELECT (t - ?) * ? / ? AS px, MIN(t) AS t0, MAX(t) AS t1, MIN(value) AS lo, MAX(value) AS hi "
-    "FROM reading WHERE device_id = ? AND t >= ? AND t < ? AND state = 0 GROUP BY px) "
-    "SELECT b.px, b.t0, f.value, b.lo, b.hi, b.t1, l.value FROM b "
-    "JOIN reading f ON f.device_id = ? AND f.t = b.t0 "
-    "JOIN reading l ON l.device_id = ? AND l.t = b.t1 ORDER BY b.px"};
-
 // Pruning: everything of every site before a logger time.
-inline constexpr THistoryQuery CountOldReadings{"reading_count_before", "SELECT COUNT(*) FROM reading WHERE t < ?"};
 inline constexpr THistoryQuery CountOldEntries{"entry_count_before", "SELECT COUNT(*) FROM entry WHERE t < ?"};
-inline constexpr THistoryQuery DeleteOldReadings{"reading_delete_before", "DELETE FROM reading WHERE t < ?"};
 inline constexpr THistoryQuery DeleteOldEntries{"entry_delete_before", "DELETE FROM entry WHERE t < ?"};
-inline constexpr THistoryQuery CountAllReadings{"reading_count", "SELECT COUNT(*) FROM reading"};
+inline constexpr THistoryQuery CountOldBlockReadings{
+    "block_count_before", "SELECT COALESCE(SUM(readings), 0) FROM reading_block WHERE last_time < ?"};
+inline constexpr THistoryQuery DeleteOldBlocks{"block_delete_before", "DELETE FROM reading_block WHERE last_time < ?"};
+// The days that hold readings on both sides of a time.
+inline constexpr THistoryQuery BlocksAcross{
+    "block_across", "SELECT device_id, day, data FROM reading_block WHERE first_time < ? AND last_time >= ?"};
+inline constexpr THistoryQuery CountAllReadings{"reading_count", "SELECT COALESCE(SUM(readings), 0) FROM reading_block"};
 
 } // namespace Quorvel1::HistoryQuery

@@ -1,11 +1,13 @@
 #include "history/HistoryReader.h"
 
+#include "history/HistoryBlock.h"
 #include "history/HistoryDev.h"
 #include "history/HistoryError.h"
 #include "history/HistoryQueries.h"
 #include "site/Site.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Quorvel1 {
 
@@ -32,15 +34,6 @@ std::int64_t Rescaled(std::int64_t value, int from, int to)
     for (; from < to; ++from)
         value /= 10;
     return std::clamp<std::int64_t>(value, -32767, 32767);
-}
-
-std::uint16_t WordOf(std::int64_t value, std::int64_t state)
-{
-    if (state == 1)
-        return THistoryDev::NoValueWord;
-    if (state == 2)
-        return THistoryDev::NotSetWord;
-    return std::uint16_t(std::int16_t(value));
 }
 
 } // namespace
@@ -130,26 +123,36 @@ TLogTable THistoryReader::ReadTable(std::int64_t siteId, const THistoryPeriod& p
             const std::size_t column = columns.size();
             bool any = false;
             std::size_t at = 0;
-            connection_.Run(HistoryQuery::ReadingsBetween, {device.Id, times.front(), times.back()},
+            auto take = [&](const THistoryReading& reading) {
+                const std::int64_t t = reading.Time;
+                while (at < times.size() && times[at] < t)
+                    ++at;
+                if (at == times.size() || times[at] != t)
+                    return;
+                std::uint16_t word = reading.Word;
+                if (HistoryWordHasValue(word) && versions.size() > 1) {
+                    auto in = std::upper_bound(versions.begin(), versions.end(), t,
+                                               [](std::int64_t time, const TVersion& v) { return time < v.From; });
+                    if (in != versions.begin() && std::prev(in)->Exponent != device.Exponent)
+                        word = std::uint16_t(Rescaled(std::int16_t(word), std::prev(in)->Exponent, device.Exponent));
+                }
+                TLogRow& logRow = table.Rows[at];
+                if (logRow.Raw.size() <= column)
+                    logRow.Raw.resize(column + 1);
+                logRow.Raw[column] = word;
+                any = true;
+            };
+            connection_.Run(HistoryQuery::BlocksBetween,
+                            {device.Id, HistoryBlockStart(times.front()), HistoryBlockStart(times.back())},
                             [&](const THistoryRow& row) {
-                                const std::int64_t t = row.Int(0);
-                                while (at < times.size() && times[at] < t)
-                                    ++at;
-                                if (at == times.size() || times[at] != t)
-                                    return;
-                                std::int64_t value = row.Int(1);
-                                const std::int64_t state = row.Int(2);
-                                if (state == 0 && versions.size() > 1) {
-                                    auto in = std::upper_bound(versions.begin(), versions.end(), t,
-                                                               [](std::int64_t time, const TVersion& v) { return time < v.From; });
-                                    if (in != versions.begin() && std::prev(in)->Exponent != device.Exponent)
-                                        value = Rescaled(value, std::prev(in)->Exponent, device.Exponent);
-                                }
-                                TLogRow& logRow = table.Rows[at];
-                                if (logRow.Raw.size() <= column)
-                                    logRow.Raw.resize(column + 1);
-                                logRow.Raw[column] = WordOf(value, state);
-                                any = true;
+                                const std::int64_t day = row.Int(0);
+                                const auto readings = DecodeHistoryBlock(day, row.Blob(1));
+                                if (!readings)
+                                    throw EHistoryError(QStringLiteral("History store %1: the readings of %2 on day %3 are damaged")
+                                                            .arg(connection_.Describe(), device.Name)
+                                                            .arg(day));
+                                for (const THistoryReading& reading : *readings)
+                                    take(reading);
                             });
             if (!any)
                 continue;
@@ -176,12 +179,73 @@ std::vector<THistoryPixel> THistoryReader::Reduce(std::int64_t deviceId, std::in
     std::vector<THistoryPixel> result;
     if (to <= from || pixels <= 0)
         return result;
-    connection_.Run(HistoryQuery::ReduceReadings,
-                    {from, std::int64_t(pixels), to - from, deviceId, from, to, deviceId, deviceId},
-                    [&](const THistoryRow& row) {
-                        result.push_back({int(row.Int(0)), row.Int(1), row.Int(2), row.Int(3), row.Int(4), row.Int(5),
-                                          row.Int(6)});
-                    });
+    const std::int64_t width = to - from;
+    auto pixelOf = [&](std::int64_t t) { return int((t - from) * pixels / width); };
+    auto add = [&](std::int64_t firstTime, std::int64_t first, std::int64_t low, std::int64_t high, std::int64_t lastTime,
+                   std::int64_t last) {
+        const int px = pixelOf(firstTime);
+        if (result.empty() || result.back().Column != px) {
+            result.push_back({px, firstTime, first, low, high, lastTime, last});
+            return;
+        }
+        THistoryPixel& p = result.back();
+        p.Low = std::min(p.Low, low);
+        p.High = std::max(p.High, high);
+        p.LastTime = lastTime;
+        p.Last = last;
+    };
+    // A day that lies inside the range and inside one pixel column counts by
+    // its summary alone; the few others (at the range's ends, or wider than
+    // a column when zoomed in) are read reading by reading.
+    struct TDay {
+        std::int64_t Day, FirstTime, LastTime;
+        std::optional<std::int64_t> Low, High;
+        std::int64_t FirstValueTime, First, LastValueTime, Last;
+    };
+    std::vector<TDay> days;
+    connection_.Run(HistoryQuery::BlockSummaries, {deviceId, from, to}, [&](const THistoryRow& row) {
+        days.push_back({row.Int(0), row.Int(1), row.Int(2), row.IsNull(3) ? std::nullopt : std::optional(row.Int(3)),
+                        row.IsNull(4) ? std::nullopt : std::optional(row.Int(4)), row.Int(5), row.Int(6), row.Int(7),
+                        row.Int(8)});
+    });
+    // Days read whole, by their start; fetched in one query.
+    std::map<std::int64_t, std::vector<THistoryReading>> whole;
+    std::vector<std::int64_t> wanted;
+    auto bySummary = [&](const TDay& day) {
+        return day.FirstTime >= from && day.LastTime < to && pixelOf(day.FirstTime) == pixelOf(day.LastTime);
+    };
+    for (const TDay& day : days) {
+        if (day.Low && !bySummary(day))
+            wanted.push_back(day.Day);
+    }
+    if (!wanted.empty()) {
+        connection_.Run(HistoryQuery::BlocksBetween, {deviceId, wanted.front(), wanted.back()}, [&](const THistoryRow& row) {
+            const std::int64_t day = row.Int(0);
+            if (!std::binary_search(wanted.begin(), wanted.end(), day))
+                return;
+            auto readings = DecodeHistoryBlock(day, row.Blob(1));
+            if (!readings)
+                throw EHistoryError(QStringLiteral("History store %1: the readings of device %2 on day %3 are damaged")
+                                        .arg(connection_.Describe())
+                                        .arg(deviceId)
+                                        .arg(day));
+            whole.emplace(day, std::move(*readings));
+        });
+    }
+    for (const TDay& day : days) {
+        if (!day.Low)
+            continue;
+        if (bySummary(day)) {
+            add(day.FirstValueTime, day.First, *day.Low, *day.High, day.LastValueTime, day.Last);
+            continue;
+        }
+        for (const THistoryReading& reading : whole[day.Day]) {
+            if (reading.Time < from || reading.Time >= to || !HistoryWordHasValue(reading.Word))
+                continue;
+            const std::int64_t v = std::int16_t(reading.Word);
+            add(reading.Time, v, v, v, reading.Time, v);
+        }
+    }
     return result;
 }
 

@@ -2,7 +2,9 @@
 // Reading the history store back: a site's entries over a period as a log
 // table (the same table a log file reads into, so that the CSV, the
 // summaries, the report and the viewer work on either), and a device's
-// values reduced in the database to pixel columns for a chart.
+// values reduced to pixel columns for a chart: a day that falls in one
+// column counts by the summary the database keeps beside its readings, so a
+// year costs little more than its days' summaries.
 #include "history/HistoryConnection.h"
 #include "logger/LogReader.h"
 

@@ -17,14 +17,16 @@
 //                  (empty, or where the reading of the file stopped)
 //   entry          one per site and logger time: the PC's time (UTC) and the
 //                  logging interval then
-//   reading        one per device and logger time: the value (fixed point at
-//                  the device's exponent) and its state (0 value, 1 no value,
-//                  2 not set)
+//   reading_block  one per device and day of logger time ("day", its first
+//                  second): the day's readings packed (HistoryBlock.h: each
+//                  the value at the device's exponent, or its state: no
+//                  value, not set) and their summary: how many, first and
+//                  last time, lowest, highest, first and last value
 //
 // Text is the same on both back ends but for the few words below, put in
 // where a migration writes them: {id} an integer key the database numbers,
 // {compact} a table stored by its primary key alone (SQLite's WITHOUT
-// ROWID; PostgreSQL stores every table so).
+// ROWID; PostgreSQL stores every table so), {bytes} a byte string.
 #include <span>
 
 namespace Quorvel1 {

@@ -35,6 +35,15 @@ public:
     {
         return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
     }
+    QByteArray Blob(int column) const override
+    {
+        // bytea as text: "\x" and two hex digits a byte.
+        const char* text = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        if (length < 2 || text[0] != '\\' || text[1] != 'x')
+            return {};
+        return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+    }
 
 private:
     PGresult* result_;
@@ -130,6 +139,8 @@ void TPgConnection::Run(const THistoryQuery& query, std::span<const THistoryValu
     Prepare(query);
     std::vector<QByteArray> texts;
     std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
     texts.reserve(parameters.size());
     for (const THistoryValue& value : parameters) {
         if (const auto* number = std::get_if<std::int64_t>(&value)) {
@@ -138,12 +149,18 @@ void TPgConnection::Run(const THistoryQuery& query, std::span<const THistoryValu
         } else if (const auto* text = std::get_if<QString>(&value)) {
             texts.push_back(text->toUtf8());
             values.push_back(texts.back().constData());
+        } else if (const auto* bytes = std::get_if<QByteArray>(&value)) {
+            texts.push_back(*bytes);
+            values.push_back(texts.back().constData());
         } else {
             texts.emplace_back();
             values.push_back(nullptr);
         }
+        const bool binary = std::holds_alternative<QByteArray>(value);
+        lengths.push_back(binary ? int(texts.back().size()) : 0);
+        formats.push_back(binary ? 1 : 0);
     }
-    TResult result(PQexecPrepared(conn_, query.Name, int(values.size()), values.data(), nullptr, nullptr, 0));
+    TResult result(PQexecPrepared(conn_, query.Name, int(values.size()), values.data(), lengths.data(), formats.data(), 0));
     if (!result || !Succeeded(result.get()))
         Fail(QString::fromLatin1(query.Name), result ? PQresultErrorMessage(result.get()) : nullptr);
     if (!sink)

@@ -19,6 +19,11 @@ public:
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
         return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)) : QString();
     }
+    QByteArray Blob(int column) const override
+    {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return bytes ? QByteArray(bytes, sqlite3_column_bytes(statement_, column)) : QByteArray();
+    }
 
 private:
     sqlite3_stmt* statement_;
@@ -108,6 +113,9 @@ void TSqliteConnection::Run(const THistoryQuery& query, std::span<const THistory
         } else if (const auto* text = std::get_if<QString>(&value)) {
             const QByteArray utf8 = text->toUtf8();
             bound = sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto* bytes = std::get_if<QByteArray>(&value)) {
+            // The parameters outlive the step: no copy.
+            bound = sqlite3_bind_blob(statement, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
         } else {
             bound = sqlite3_bind_null(statement, index);
         }
