@@ -6,6 +6,7 @@
 // TQuorvelView, so the same start-up, commands and end run with a window or
 // without a display.
 #include "base/FileDir.h"
+#include "history/HistoryAutoImport.h"
 #include "units/UnitJobViews.h"
 
 #include <QDateTime>
@@ -151,6 +152,7 @@ public:
     TFileDir ProgramDir;           // only the folder is kept; name and extension are scratch
     TFileDir SiteFile;             // the open site; an empty name is an untitled site
     QString LaunchFile;            // --launch-file, absolute; empty for the program folder's
+    QString HistoryStore;          // --history; empty for the "History" setting
     // The bounds of an automatic run (see UnattendedJobLimitS and
     // TConnectSequence::UnattendedConnectLimitS), in force from RunLaunch on.
     int32_t UnattendedConnectLimit;
@@ -163,6 +165,7 @@ private:
     bool SaveNeedsDialog(bool saveAs) const;
     bool Confirmed(const QString& caption);
     bool ReportDownloadFailure(std::uint8_t failure);
+    void ImportHistory();
     void MakeModem();
     void PrepareLink();
     void MakeStandingJobs();
@@ -187,6 +190,7 @@ private:
     // that no news comes after the controller.
     std::unique_ptr<QObject> lineDeadNotice_;
     bool launchWritten_ = false;
+    THistoryAutoImport historyImport_; // every download goes into the history store
     bool launchResult_ = false;
 };
 

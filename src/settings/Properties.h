@@ -48,6 +48,7 @@ private:
     TIniInt modemTimeout_;
     TIniBool pelkLog_;
     TIniBool autoSave_;
+    TIniString history_;
 
 public:
     // The program's folder, ending with "/".
@@ -63,6 +64,9 @@ public:
     int32_t ModemTimeout = 0; // seconds before an unfinished connection is dropped; 0 = no limit
     bool PelkLog = false;     // write the link trace file at each connect
     bool AutoSave = true;     // save the site without asking
+    // The history store: empty for History.sqlite in the program folder,
+    // sqlite:///PATH or postgresql://... (a password only in a file it names).
+    QString History;
 };
 
 } // namespace Quorvel1
