@@ -18,8 +18,8 @@ namespace {
 constexpr int HistoryReportResolution = 300;
 constexpr int HistoryBodyPoints = 9;
 constexpr int HistoryTitlePoints = 15;
-constexpr double HistoryTrendShare = 0.42;        // a trend's height, of the page's width
-constexpr std::size_t HistoryTrendDevices = 4;    // devices to a trend
+constexpr double HistoryTrendShare = 0.24;        // a trend's height, of the page's width
+constexpr std::size_t HistoryTrendDevices = 1;    // a trend of its own for each device, on its own scale
 constexpr double HistoryRowPadding = 0.35;        // of a line's height, above and below ruled rows
 
 QString HistoryTimeText(std::uint32_t local)
@@ -196,7 +196,7 @@ bool WriteHistoryReportPdf(const TLogTable& table, const std::vector<TLogLimits>
 
     pages.Gap();
     pages.Text(QStringLiteral("Excursions"), HistoryBodyPoints + 2, true);
-    const std::vector<double> excursionShares = {0.14, 0.17, 0.17, 0.12, 0.30, 0.10};
+    const std::vector<double> excursionShares = {0.13, 0.2, 0.2, 0.11, 0.26, 0.10};
     pages.Row({QStringLiteral("Device"), QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Extreme"),
                QStringLiteral("Corrective action"), QStringLiteral("Initials")},
               excursionShares, true);
