@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandMistake{"PruneWithSite", {"history", "prune", "a.ste", "--before", "2026-01-01"}, "takes no site"},
         TCommandMistake{"UnknownOption", {"history", "import", "a.ste", "--fast"}, "--fast is not an option"},
         TCommandMistake{"BadStore", {"history", "import", "a.ste", "--history", "mysql://x"}, "is not a history store"},
+        TCommandMistake{"LaunchRunBadStore", {"-ALG", "a.ste", "--history", "mysql://x"}, "is not a history store"},
+        TCommandMistake{"LaunchRunStoreWithoutUrl", {"-ALG", "a.ste", "--history"}, "--history needs a URL"},
         TCommandMistake{"MixedZones", {"history", "export", "a.ste", "--from", "2026-01-01T00:00Z", "--to", "2026-02-01"},
                         "both have a zone"}),
     [](const testing::TestParamInfo<TCommandMistake>& info) { return std::string(info.param.Name); });
