@@ -9,6 +9,7 @@
 #include "app/gui/PropsDlg.h"
 #include "app/gui/ToolGlyphs.h"
 #include "base/gui/MessageBoxes.h"
+#include "comms/gui/DlgTrace.h"
 #include "jobs/gui/DlgDJ.h"
 #include "logger/LogIF.h"
 #include "logger/gui/DlgLogDev.h"
@@ -242,6 +243,18 @@ void TFQw::BuildMenus()
     QMenu* network = menuBar()->addMenu(tr("&Network"));
     network->setObjectName(QStringLiteral("menuNetwork"));
     network->addActions({actClearAlarms, actScanUnits, actDebug, actUnit0Settings});
+    network->addSeparator();
+    // The live trace: modeless, made at first use and kept (with its rows)
+    // while the window lives; it listens to the link only while shown.
+    QAction* trace = network->addAction(tr("&Trace..."), this, [this] {
+        auto* window = findChild<Pelk::TDlgTrace*>();
+        if (!window)
+            window = new Pelk::TDlgTrace(this);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    trace->setObjectName(QStringLiteral("actTrace"));
 
     QMenu* logging = menuBar()->addMenu(tr("&Logging"));
     logging->setObjectName(QStringLiteral("menuLogging"));
