@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ConnectSequence.h"
 #include "app/LaunchFile.h"
+#include "app/RecentSites.h"
 #include "app/QuorvelView.h"
 #include "base/Exception.h"
 #include "base/ProgramFolder.h"
@@ -94,6 +95,7 @@ TQuorvelW::~TQuorvelW()
     modem_.reset();
     logger_.reset();
     site_.reset();
+    recentSites_.reset();
     properties_.reset();
     ErrLog.reset();
 }
@@ -254,6 +256,8 @@ bool TQuorvelW::OpenSite(const QString& path)
     }
     AttachSiteDevices();
     Properties().LastSite = SiteFile.FullPath();
+    if (!Automatic)
+        RecentSites().Add(SiteFile.FullPath());
     return true;
 }
 
@@ -276,6 +280,8 @@ bool TQuorvelW::SaveSite()
         return false;
     }
     Properties().LastSite = SiteFile.FullPath();
+    if (!Automatic)
+        RecentSites().Add(SiteFile.FullPath());
     return true;
 }
 
@@ -343,6 +349,27 @@ void TQuorvelW::OpenSiteCommand()
         view_.RefreshFromSite();
     }
     view_.UpdateCaption(Caption());
+}
+
+void TQuorvelW::OpenSiteFileCommand(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentSites().Remove(path);
+        ReportError(QString::fromLatin1(TRecentSites::PrunedText).arg(path));
+        return;
+    }
+    if (!ConfirmSaveChanges())
+        return;
+    OpenSite(path);
+    view_.RefreshFromSite();
+    view_.UpdateCaption(Caption());
+}
+
+TRecentSites& TQuorvelW::RecentSites()
+{
+    if (!recentSites_)
+        recentSites_ = std::make_unique<TRecentSites>(Properties().Store());
+    return *recentSites_;
 }
 
 void TQuorvelW::NewSiteCommand()

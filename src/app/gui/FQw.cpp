@@ -3,6 +3,7 @@
 #include "app/ConnectSequence.h"
 #include "app/EditDevice.h"
 #include "app/QuorvelW.h"
+#include "app/RecentSites.h"
 #include "app/WindowPlacement.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/DlgConnect.h"
@@ -34,6 +35,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -95,6 +99,7 @@ TFQw::TFQw(const QStringList& arguments, QWidget* parent)
     setWindowTitle(TQuorvelW::BaseCaption);
     BuildActions();
     BuildMenus();
+    setAcceptDrops(true);
     BuildToolBar();
     BuildTabs();
     BuildStatusBar();
@@ -228,6 +233,54 @@ void TFQw::BuildActions()
     connect(actStretch, &QAction::triggered, this, [this] { ToggleStretch(); });
 }
 
+// The first local file of a drag that is a site file; empty for none.
+QString TFQw::DroppedSiteFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".ste"), Qt::CaseInsensitive))
+            return path;
+    }
+    return {};
+}
+
+// The recent sites go between Save As and the connect commands, rebuilt
+// each time the menu opens; files that have gone are taken off, and the
+// status bar says which.
+void TFQw::FillRecentSites(QMenu& menu, QAction* before)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->property("recentSite").isValid()) {
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!controller_)
+        return;
+    TRecentSites& recent = controller_->RecentSites();
+    const QStringList gone = recent.Prune([](const QString& path) { return QFileInfo::exists(path); });
+    if (!gone.isEmpty())
+        SetStatusText(QString::fromLatin1(TRecentSites::PrunedText).arg(gone.join(QStringLiteral(", "))),
+                      StatusPanel::Status);
+    const QStringList paths = recent.Paths();
+    for (int index = 0; index < paths.size(); ++index) {
+        const QString path = paths[index];
+        auto* action = new QAction(TRecentSites::MenuText(index, path), &menu);
+        action->setObjectName(QStringLiteral("actRecentSite%1").arg(index + 1));
+        action->setProperty("recentSite", path);
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this,
+                [this, path] { RunCommand([this, path] { controller_->OpenSiteFileCommand(path); }); });
+        menu.insertAction(before, action);
+    }
+    if (!paths.isEmpty()) {
+        QAction* separator = menu.insertSeparator(before);
+        separator->setProperty("recentSite", QString());
+    }
+}
+
 void TFQw::BuildMenus()
 {
     QMenu* site = menuBar()->addMenu(tr("&Site"));
@@ -235,6 +288,7 @@ void TFQw::BuildMenus()
     site->addActions({actNew, actOpen, actSave, actSaveAs});
     site->addSeparator();
     site->addActions({actConnectLocal, actConnectRemote, actDisconnect});
+    connect(site, &QMenu::aboutToShow, this, [this, site] { FillRecentSites(*site, actConnectLocal); });
     site->addSeparator();
     site->addAction(actExit);
     site->addSeparator();
@@ -792,6 +846,26 @@ bool TFQw::event(QEvent* event)
     case QEvent::WindowActivate:
         ScheduleStartup();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // A site file dragged from the file manager opens as Open would.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedSiteFile(drag->mimeData()).isEmpty() && controller_) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedSiteFile(drop->mimeData());
+        if (!path.isEmpty() && controller_) {
+            drop->acceptProposedAction();
+            RunCommand([this, path] { controller_->OpenSiteFileCommand(path); });
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }
