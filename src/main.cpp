@@ -6,6 +6,8 @@
 #include "app/CommandLine.h"
 #include "app/gui/FQw.h"
 #include "app/gui/LogCommandRun.h"
+#include "app/gui/SettingsCommandRun.h"
+#include "app/SettingsCommand.h"
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
 
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
     // --export-csv and --report-pdf read a log file and end: no window.
     if (IsLogCommand(arguments))
         return RunLogCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    // "settings report" draws a unit settings PDF from the saved images and ends.
+    if (IsSettingsCommand(arguments))
+        return RunSettingsCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     // Everything about the command line is settled before the toolkit sees
     // it: a mistake there is a message and an exit status, never an abort

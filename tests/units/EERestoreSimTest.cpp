@@ -27,7 +27,7 @@ const QString RestoreSite = "unit 5 app 0x0C05 airspaces 1\n"
 // Mode: a pick at 0x23. Bytes 0x24..0x27 have no setting.
 const QByteArray RestoreDefinition = "STWORDSET,SetPt,\"Set point\",,,SETPOINT,W,1,-400,400,-1,C\r\n"
                               "STBYTESET,Diff,Differential,,,DIFF,B,1,0,100,-1,K\r\n"
-                              "STBYTEPICK,Mode,,,,MODE,B,1,0,9,0,,\"5=Auto,Manual,Off\"\r\n";
+                              "STBYTEPICK,Mode,,,,MODE,B,1,0,9,0,,0,\"5=Auto,Manual,Off\"\r\n";
 
 class EERestoreSimTest : public QuorvelTest::UnitJobsTest {
 protected:

@@ -26,6 +26,7 @@
 #include "units/gui/DlgUnitX.h"
 #include "units/gui/LBUnits.h"
 #include "units/gui/SiteMap.h"
+#include "units/gui/UnitSettingsTools.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -786,6 +787,15 @@ void TFQw::BuildUnitView()
     };
     unitView_ = new TDlgUnitX(controller_->Runner(), controller_->Site(), std::move(hooks), tabUnitX_);
     tabUnitX_->layout()->addWidget(unitView_);
+    // The unit's settings tools (compare, restore, report) name the open
+    // site; Network > "Settings report..." reports every unit through them.
+    if (auto* tools = unitView_->findChild<TUnitSettingsTools*>()) {
+        tools->UserHooks().SitePath = [this] { return controller_ ? controller_->SiteFile.FullPath() : QString(); };
+        if (auto* network = findChild<QMenu*>(QStringLiteral("menuNetwork"))) {
+            QAction* report = network->addAction(tr("Settings &report..."), this, [tools] { tools->SettingsReport(-1); });
+            report->setObjectName(QStringLiteral("actSettingsReportAll"));
+        }
+    }
     // Shown again, the page shows its unit afresh; out of sight, its jobs stop.
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (pages_->widget(index) == tabUnitX_)

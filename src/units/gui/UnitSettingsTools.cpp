@@ -3,8 +3,12 @@
 #include "jobs/PelkThread.h"
 #include "site/SiteExt.h"
 #include "units/DjEERestore.h"
+#include "units/SettingsReport.h"
 #include "units/gui/DlgEECompare.h"
+#include "units/gui/SettingsReportPdf.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -25,6 +29,28 @@ TUnitSettingsTools::TUnitSettingsTools(TPelkThread& runner, TSiteExt& site, std:
     };
     hooks_.ShowError = [this](const QString& text) { QMessageBox::warning(parent_, tr(Caption), text); };
     hooks_.ShowDialog = [](TDlgEECompare& dialog) { dialog.exec(); };
+    hooks_.AskReportFile = [this](const QString& preset) {
+        return QFileDialog::getSaveFileName(parent_, tr("Settings report"), preset, tr("PDF files (*.pdf)"));
+    };
+    hooks_.SitePath = [] { return QString(); };
+}
+
+bool TUnitSettingsTools::SettingsReport(int unit)
+{
+    const QString sitePath = hooks_.SitePath();
+    const QFileInfo site(sitePath);
+    const QString stem = site.completeBaseName().isEmpty() ? QStringLiteral("site") : site.completeBaseName();
+    const QString preset = QDir(site.path()).filePath(
+        unit >= 0 ? QStringLiteral("%1-unit%2-settings.pdf").arg(stem).arg(unit) : QStringLiteral("%1-settings.pdf").arg(stem));
+    const QString path = hooks_.AskReportFile(preset);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!WriteSettingsReportPdf(BuildSettingsReport(site_, sitePath, unit, QDateTime::currentDateTime()), path, error)) {
+        hooks_.ShowError(error);
+        return false;
+    }
+    return true;
 }
 
 void TUnitSettingsTools::AddTo(QMenu& menu, std::function<int()> currentUnit)
@@ -35,6 +61,12 @@ void TUnitSettingsTools::AddTo(QMenu& menu, std::function<int()> currentUnit)
     connect(compare, &QAction::triggered, this, [this, currentUnit] {
         if (currentUnit() >= 0)
             CompareWithFile(currentUnit());
+    });
+    QAction* report = menu.addAction(tr("Settings report..."));
+    report->setObjectName(QStringLiteral("actSettingsReport"));
+    connect(report, &QAction::triggered, this, [this, currentUnit] {
+        if (currentUnit() >= 0)
+            SettingsReport(currentUnit());
     });
     QAction* restore = menu.addAction(tr("Restore from file..."));
     restore->setObjectName(QStringLiteral("actRestoreFromFile"));

@@ -41,16 +41,24 @@ public:
         std::function<void(const QString& text)> ShowError;
         // Shows the compare window modally.
         std::function<void(TDlgEECompare& dialog)> ShowDialog;
+        // Where a settings report goes; empty to cancel.
+        std::function<QString(const QString& preset)> AskReportFile;
+        // The open site's file, named in the report.
+        std::function<QString()> SitePath;
     };
 
     TUnitSettingsTools(TPelkThread& runner, TSiteExt& site, std::function<bool()> online, QWidget* parent);
 
     Hooks& UserHooks() { return hooks_; }
-    // Adds "Compare with file..." and "Restore from file..." for the unit
+    // Adds "Compare with file...", "Restore from file..." and "Settings
+    // report..." for the unit
     // `currentUnit` gives when chosen.
     void AddTo(QMenu& menu, std::function<int()> currentUnit);
 
     void CompareWithFile(int unit);
+    // A PDF of every named setting of unit `unit`, or of every unit (-1).
+    // False when it was not written (cancelled, or an error shown).
+    bool SettingsReport(int unit);
     void RestoreFromFile(int unit);
 
     // The steps, for the window and the tests. Open: the file read and its
