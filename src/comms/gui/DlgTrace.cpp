@@ -194,10 +194,15 @@ void TDlgTrace::Drain()
 {
     if (paused_)
         return;
+    const std::size_t dropped = collector_->Dropped();
+    std::vector<TTraceEvent> events = collector_->Take();
+    // A quiet line costs nothing beyond finishing the last run of bytes.
+    const int before = model_->rowCount();
     QScrollBar* bar = view_->verticalScrollBar();
     const bool following = bar->value() >= bar->maximum();
-    const std::size_t dropped = collector_->Dropped();
-    model_->Take(collector_->Take());
+    model_->Take(events);
+    if (events.empty() && model_->rowCount() == before && dropped == 0)
+        return;
     if (following)
         view_->scrollToBottom();
     if (dropped > 0)
@@ -219,7 +224,9 @@ void TDlgTrace::SetPaused(bool paused)
 
 void TDlgTrace::updateCount()
 {
-    lblCount_->setText(tr("%1 of %2 rows shown").arg(filter_->rowCount()).arg(model_->rowCount()));
+    const QString text = tr("%1 of %2 rows shown").arg(filter_->rowCount()).arg(model_->rowCount());
+    if (lblCount_->text() != text)
+        lblCount_->setText(text);
 }
 
 bool TDlgTrace::FindNext(const QString& text)
