@@ -8,6 +8,8 @@
 #include "app/gui/FQw.h"
 #include "app/gui/HistoryCommandRun.h"
 #include "app/gui/LogCommandRun.h"
+#include "app/gui/SettingsCommandRun.h"
+#include "app/SettingsCommand.h"
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
 
@@ -55,6 +57,9 @@ int main(int argc, char** argv)
         return RunHistoryCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     if (IsLogCommand(arguments))
         return RunLogCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    // "settings report" draws a unit settings PDF from the saved images and ends.
+    if (IsSettingsCommand(arguments))
+        return RunSettingsCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     // Everything about the command line is settled before the toolkit sees
     // it: a mistake there is a message and an exit status, never an abort

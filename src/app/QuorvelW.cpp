@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ConnectSequence.h"
 #include "app/LaunchFile.h"
+#include "app/RecentSites.h"
 #include "app/QuorvelView.h"
 #include "app/ReconnectPolicy.h"
 #include "base/Exception.h"
@@ -102,6 +103,7 @@ TQuorvelW::~TQuorvelW()
     modem_.reset();
     logger_.reset();
     site_.reset();
+    recentSites_.reset();
     properties_.reset();
     ErrLog.reset();
 }
@@ -267,6 +269,8 @@ bool TQuorvelW::OpenSite(const QString& path)
     }
     AttachSiteDevices();
     Properties().LastSite = SiteFile.FullPath();
+    if (!Automatic)
+        RecentSites().Add(SiteFile.FullPath());
     return true;
 }
 
@@ -289,6 +293,8 @@ bool TQuorvelW::SaveSite()
         return false;
     }
     Properties().LastSite = SiteFile.FullPath();
+    if (!Automatic)
+        RecentSites().Add(SiteFile.FullPath());
     return true;
 }
 
@@ -356,6 +362,27 @@ void TQuorvelW::OpenSiteCommand()
         view_.RefreshFromSite();
     }
     view_.UpdateCaption(Caption());
+}
+
+void TQuorvelW::OpenSiteFileCommand(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentSites().Remove(path);
+        ReportError(QString::fromLatin1(TRecentSites::PrunedText).arg(path));
+        return;
+    }
+    if (!ConfirmSaveChanges())
+        return;
+    OpenSite(path);
+    view_.RefreshFromSite();
+    view_.UpdateCaption(Caption());
+}
+
+TRecentSites& TQuorvelW::RecentSites()
+{
+    if (!recentSites_)
+        recentSites_ = std::make_unique<TRecentSites>(Properties().Store());
+    return *recentSites_;
 }
 
 void TQuorvelW::NewSiteCommand()

@@ -32,6 +32,7 @@ namespace Quorvel1 {
 class TLogIF;
 class TPelkThread;
 class TProperties;
+class TRecentSites;
 class TQuorvelView;
 class TReconnectPolicy;
 class TSiteExt;
@@ -110,6 +111,12 @@ public:
     bool ConfirmSaveChanges();
     void SaveSiteCommand(bool saveAs);
     void OpenSiteCommand();
+    // Opens the site file `path` as Open does once a file is chosen (a
+    // recent site, a file dropped on the window): asks about a changed site
+    // first; a file that has gone is reported and taken off the recent sites.
+    void OpenSiteFileCommand(const QString& path);
+    // The sites opened last, kept in the settings store.
+    TRecentSites& RecentSites();
     void NewSiteCommand();
     // The base caption, " - " and the site's name or "Untitled".
     QString Caption() const;
@@ -212,6 +219,7 @@ private:
     std::unique_ptr<TLogIF> logger_;
     std::unique_ptr<TSiteExt> site_;
     std::unique_ptr<TProperties> properties_;
+    std::unique_ptr<TRecentSites> recentSites_; // over the properties' store: goes before them
     std::unique_ptr<TTapiModem> modem_;
     std::unique_ptr<TPelkThread> runner_;
     // The log readings, unit alarms and unit trips jobs, for the whole run;

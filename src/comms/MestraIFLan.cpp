@@ -7,6 +7,7 @@
 #include "comms/MestraIF.h"
 
 #include "comms/PelkExceptions.h"
+#include "comms/PelkTrace.h"
 
 namespace Pelk {
 
@@ -99,15 +100,31 @@ void TMestraIF::SendLanMessageOnce(TLanMessage& message)
     if (LanBufferAddress == 0)
         throw EPelkOpFailure();
     const TLanMessage request = message;
-    PostLanMessage(message);
-    WaitLanTaken(message);
-    if (!Lan::WantsReply(Lan::Kind(request)))
+    const auto exchange = [&] {
+        PostLanMessage(message);
+        WaitLanTaken(message);
+        if (!Lan::WantsReply(Lan::Kind(request)))
+            return;
+        WaitLanReply(message);
+        ReadMem(message.data(), LanBufferAddress, uint16_t(message.size()), false);
+        if (!Lan::AnswersRequest(message, request))
+            throw EPelkLANMsg();
+        InterfaceAddress = message[Lan::DestinationByte] & Lan::AddressMask;
+    };
+    // A live trace sees the message as one exchange; the file shows only the
+    // memory requests that carry it.
+    if (!TraceHasSink()) {
+        exchange();
         return;
-    WaitLanReply(message);
-    ReadMem(message.data(), LanBufferAddress, uint16_t(message.size()), false);
-    if (!Lan::AnswersRequest(message, request))
-        throw EPelkLANMsg();
-    InterfaceAddress = message[Lan::DestinationByte] & Lan::AddressMask;
+    }
+    TraceLan(TTraceEventKind::LanRequest, request);
+    try {
+        exchange();
+    } catch (const EPelkException& error) {
+        TraceLan(TTraceEventKind::LanReply, message, error.Message());
+        throw;
+    }
+    TraceLan(TTraceEventKind::LanReply, message);
 }
 
 void TMestraIF::PostLanMessage(TLanMessage& message)

@@ -6,7 +6,7 @@ namespace Pelk {
 
 EPelkException::EPelkException(const QString& message) : Quorvel1::Exception(message)
 {
-    TraceLine(message);
+    TraceError(message);
 }
 
 } // namespace Pelk

@@ -59,20 +59,62 @@ bool TPelkTrace::IsOpen() const
 
 void TPelkTrace::Line(const QString& text)
 {
-    if (!open_)
-        return;
-    std::lock_guard lock(mutex_);
-    writeLine(text);
+    if (open_) {
+        std::lock_guard lock(mutex_);
+        writeLine(text);
+    }
+    if (HasSink())
+        notify({tick_(), TTraceEventKind::Text, {}, text, {}});
 }
 
 void TPelkTrace::Line(const char* text)
 {
-    if (open_)
+    if (open_ || HasSink())
         Line(QString::fromUtf8(text));
+}
+
+void TPelkTrace::Error(const QString& text)
+{
+    if (open_) {
+        std::lock_guard lock(mutex_);
+        writeLine(text);
+    }
+    if (HasSink())
+        notify({tick_(), TTraceEventKind::LinkError, {}, text, {}});
+}
+
+void TPelkTrace::Lan(TTraceEventKind kind, const TLanMessage& message, const QString& error)
+{
+    if (HasSink())
+        notify({tick_(), kind, {}, error, message});
+}
+
+void TPelkTrace::AttachSink(std::shared_ptr<TTraceSink> sink)
+{
+    std::lock_guard lock(sinkMutex_);
+    sink_ = std::move(sink);
+    hasSink_ = sink_ != nullptr;
+}
+
+void TPelkTrace::DetachSink()
+{
+    std::lock_guard lock(sinkMutex_);
+    hasSink_ = false;
+    sink_.reset();
+}
+
+void TPelkTrace::notify(TTraceEvent event)
+{
+    std::lock_guard lock(sinkMutex_);
+    if (sink_)
+        sink_->TraceEvent(std::move(event));
 }
 
 void TPelkTrace::Bytes(int direction, const uint8_t* bytes, std::size_t count)
 {
+    if (HasSink())
+        notify({tick_(), direction < 0 ? TTraceEventKind::Received : TTraceEventKind::Sent,
+                QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(count)), {}, {}});
     if (!open_)
         return;
     std::lock_guard lock(mutex_);
@@ -92,6 +134,8 @@ void TPelkTrace::Bytes(int direction, const uint8_t* bytes, std::size_t count)
 
 void TPelkTrace::RawText(const QString& text)
 {
+    if (HasSink())
+        notify({tick_(), TTraceEventKind::Text, {}, text.trimmed(), {}});
     std::lock_guard lock(mutex_);
     write(text.toUtf8());
     lastDirection_ = TraceTextLine;
@@ -157,6 +201,21 @@ void TraceBytes(int direction, const uint8_t* bytes, std::size_t count)
 void TraceRaw(const QString& text)
 {
     TPelkTrace::Process().RawText(text);
+}
+
+void TraceError(const QString& text)
+{
+    TPelkTrace::Process().Error(text);
+}
+
+bool TraceHasSink()
+{
+    return TPelkTrace::Process().HasSink();
+}
+
+void TraceLan(TTraceEventKind kind, const TLanMessage& message, const QString& error)
+{
+    TPelkTrace::Process().Lan(kind, message, error);
 }
 
 } // namespace Pelk

@@ -9,6 +9,8 @@
 // file was opened, "mmmm:ss.mmm text". Bytes follow a direction label line
 // ("T" sent, "R" received), each as " %02X", until the direction changes or a
 // text line comes between.
+#include "comms/TraceSink.h"
+
 #include <QString>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace Pelk {
@@ -54,6 +57,19 @@ public:
     void Bytes(int direction, const uint8_t* bytes, std::size_t count);
     // Text written as it stands, with no stamp (the timing test's tables).
     void RawText(const QString& text);
+    // The message of a link error: a line of the file, marked as an error
+    // for a sink.
+    void Error(const QString& text);
+    // A LAN message and its outcome, for a sink only: the file shows them as
+    // the memory requests that carry them.
+    void Lan(TTraceEventKind kind, const TLanMessage& message, const QString& error = {});
+
+    // One live listener besides the file (the trace window). Detaching waits
+    // until no call into the old sink is under way, so the caller may free it.
+    void AttachSink(std::shared_ptr<TTraceSink> sink);
+    void DetachSink();
+    // Read without a lock: with no sink attached the link builds no event.
+    bool HasSink() const { return hasSink_.load(std::memory_order_relaxed); }
 
     // "mmmm:ss.mmm" for an elapsed time; the minutes wrap at 10000.
     static QString Stamp(uint32_t elapsedMs);
@@ -61,6 +77,7 @@ public:
 private:
     void writeLine(const QString& text);
     void write(const QByteArray& text);
+    void notify(TTraceEvent event);
 
     TickSource tick_;
     mutable std::mutex mutex_;
@@ -70,6 +87,10 @@ private:
     std::atomic<bool> open_{false};
     uint32_t openedAt_ = 0;
     int lastDirection_ = TraceTextLine;
+    std::atomic<bool> hasSink_{false};
+    // Held while a sink is called, so that DetachSink can wait for the call.
+    std::mutex sinkMutex_;
+    std::shared_ptr<TTraceSink> sink_;
 };
 
 // The process-wide trace, as the rest of the program reaches it.
@@ -80,5 +101,8 @@ void TraceLine(const QString& text);
 void TraceLine(const char* text);
 void TraceBytes(int direction, const uint8_t* bytes, std::size_t count);
 void TraceRaw(const QString& text);
+void TraceError(const QString& text);
+bool TraceHasSink();
+void TraceLan(TTraceEventKind kind, const TLanMessage& message, const QString& error = {});
 
 } // namespace Pelk

@@ -6,6 +6,7 @@
 #include "app/ConnectSequence.h"
 #include "app/EditDevice.h"
 #include "app/QuorvelW.h"
+#include "app/RecentSites.h"
 #include "app/WindowPlacement.h"
 #include "app/gui/AboutBox.h"
 #include "app/gui/DlgConnect.h"
@@ -13,6 +14,7 @@
 #include "app/gui/ToolGlyphs.h"
 #include "base/gui/MessageBoxes.h"
 #include "comms/MestraIF.h"
+#include "comms/gui/DlgTrace.h"
 #include "jobs/PelkThread.h"
 #include "jobs/gui/DlgDJ.h"
 #include "logger/LogIF.h"
@@ -30,6 +32,7 @@
 #include "units/gui/DlgUnitX.h"
 #include "units/gui/LBUnits.h"
 #include "units/gui/SiteMap.h"
+#include "units/gui/UnitSettingsTools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +43,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -102,6 +108,7 @@ TFQw::TFQw(const QStringList& arguments, QWidget* parent)
     setWindowTitle(TQuorvelW::BaseCaption);
     BuildActions();
     BuildMenus();
+    setAcceptDrops(true);
     BuildToolBar();
     BuildTabs();
     BuildStatusBar();
@@ -247,6 +254,54 @@ void TFQw::BuildActions()
     connect(actStretch, &QAction::triggered, this, [this] { ToggleStretch(); });
 }
 
+// The first local file of a drag that is a site file; empty for none.
+QString TFQw::DroppedSiteFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".ste"), Qt::CaseInsensitive))
+            return path;
+    }
+    return {};
+}
+
+// The recent sites go between Save As and the connect commands, rebuilt
+// each time the menu opens; files that have gone are taken off, and the
+// status bar says which.
+void TFQw::FillRecentSites(QMenu& menu, QAction* before)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->property("recentSite").isValid()) {
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!controller_)
+        return;
+    TRecentSites& recent = controller_->RecentSites();
+    const QStringList gone = recent.Prune([](const QString& path) { return QFileInfo::exists(path); });
+    if (!gone.isEmpty())
+        SetStatusText(QString::fromLatin1(TRecentSites::PrunedText).arg(gone.join(QStringLiteral(", "))),
+                      StatusPanel::Status);
+    const QStringList paths = recent.Paths();
+    for (int index = 0; index < paths.size(); ++index) {
+        const QString path = paths[index];
+        auto* action = new QAction(TRecentSites::MenuText(index, path), &menu);
+        action->setObjectName(QStringLiteral("actRecentSite%1").arg(index + 1));
+        action->setProperty("recentSite", path);
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this,
+                [this, path] { RunCommand([this, path] { controller_->OpenSiteFileCommand(path); }); });
+        menu.insertAction(before, action);
+    }
+    if (!paths.isEmpty()) {
+        QAction* separator = menu.insertSeparator(before);
+        separator->setProperty("recentSite", QString());
+    }
+}
+
 void TFQw::BuildMenus()
 {
     QMenu* site = menuBar()->addMenu(tr("&Site"));
@@ -254,6 +309,7 @@ void TFQw::BuildMenus()
     site->addActions({actNew, actOpen, actSave, actSaveAs});
     site->addSeparator();
     site->addActions({actConnectLocal, actConnectRemote, actConnectNetwork, actDisconnect});
+    connect(site, &QMenu::aboutToShow, this, [this, site] { FillRecentSites(*site, actConnectLocal); });
     site->addSeparator();
     site->addAction(actExit);
     site->addSeparator();
@@ -262,6 +318,18 @@ void TFQw::BuildMenus()
     QMenu* network = menuBar()->addMenu(tr("&Network"));
     network->setObjectName(QStringLiteral("menuNetwork"));
     network->addActions({actClearAlarms, actScanUnits, actDebug, actUnit0Settings});
+    network->addSeparator();
+    // The live trace: modeless, made at first use and kept (with its rows)
+    // while the window lives; it listens to the link only while shown.
+    QAction* trace = network->addAction(tr("&Trace..."), this, [this] {
+        auto* window = findChild<Pelk::TDlgTrace*>();
+        if (!window)
+            window = new Pelk::TDlgTrace(this);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    trace->setObjectName(QStringLiteral("actTrace"));
 
     QMenu* logging = menuBar()->addMenu(tr("&Logging"));
     logging->setObjectName(QStringLiteral("menuLogging"));
@@ -810,6 +878,15 @@ void TFQw::BuildUnitView()
     };
     session_->UnitView = std::make_unique<TDlgUnitX>(controller_->Runner(), controller_->Site(), std::move(hooks), tabUnitX_);
     tabUnitX_->layout()->addWidget(session_->UnitView.get());
+    // The unit's settings tools (compare, restore, report) name the open
+    // site; Network > "Settings report..." reports every unit through them.
+    if (auto* tools = session_->UnitView->findChild<TUnitSettingsTools*>()) {
+        tools->UserHooks().SitePath = [this] { return controller_ ? controller_->SiteFile.FullPath() : QString(); };
+        if (auto* network = findChild<QMenu*>(QStringLiteral("menuNetwork"))) {
+            QAction* report = network->addAction(tr("Settings &report..."), this, [tools] { tools->SettingsReport(-1); });
+            report->setObjectName(QStringLiteral("actSettingsReportAll"));
+        }
+    }
     // Shown again, the page shows its unit afresh; out of sight, its jobs stop.
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         TDlgUnitX* view = UnitView();
@@ -873,6 +950,26 @@ bool TFQw::event(QEvent* event)
     case QEvent::WindowActivate:
         ScheduleStartup();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // A site file dragged from the file manager opens as Open would.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedSiteFile(drag->mimeData()).isEmpty() && controller_) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedSiteFile(drop->mimeData());
+        if (!path.isEmpty() && controller_) {
+            drop->acceptProposedAction();
+            RunCommand([this, path] { controller_->OpenSiteFileCommand(path); });
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }

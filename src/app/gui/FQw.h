@@ -129,6 +129,8 @@ protected:
 private:
     void BuildActions();
     void BuildMenus();
+    void FillRecentSites(QMenu& menu, QAction* before);
+    static QString DroppedSiteFile(const class QMimeData* data);
     void BuildToolBar();
     void ShowHistory();
     void BuildTabs();

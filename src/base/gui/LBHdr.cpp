@@ -2,11 +2,15 @@
 
 #include "base/gui/NewspaperModel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <set>
 
 namespace Quorvel1 {
 
@@ -205,6 +209,15 @@ void TLBHdr::Clear()
     model_->Clear();
 }
 
+QString TLBHdr::SelectedText() const
+{
+    std::set<int> records;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (const int record = grid_->RecordOf(index); record >= 0)
+            records.insert(record);
+    return model_->RowsText({records.begin(), records.end()});
+}
+
 int TLBHdr::SelectedRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -254,6 +267,11 @@ void TLBHdr::resizeEvent(QResizeEvent* event)
 // Enter does what a double-click does, for the keyboard.
 void TLBHdr::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(SelectedText());
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (const int record = SelectedRow(); record >= 0) {
             ItemDblClick(record);

@@ -49,6 +49,9 @@ public:
 
     // The record of the current cell; -1 when there is none.
     int SelectedRow() const;
+    // The selected records (every record when none is) under the column
+    // titles, tab-separated; Ctrl+C copies it.
+    QString SelectedText() const;
     void SelectRow(int row);
     // The layout last made: the record columns and each column's left.
     const HdrLayout::TRecordLayout& RecordLayout() const { return layout_; }

@@ -1,5 +1,7 @@
 #include "base/gui/LBHdrModel.h"
 
+#include <functional>
+
 namespace Quorvel1 {
 
 namespace {
@@ -230,6 +232,28 @@ QVariant TLBHdrModel::headerData(int section, Qt::Orientation orientation, int r
     default:
         return QVariant();
     }
+}
+
+QString TLBHdrModel::RowsText(const std::vector<int>& rows) const
+{
+    const auto line = [this](const std::function<QString(int)>& text) {
+        QStringList cells;
+        for (int column = 0; column < ColumnCount(); ++column)
+            if (columns_[std::size_t(column)].Visible)
+                cells << text(column).trimmed();
+        return cells.join('\t');
+    };
+    QStringList lines{line([this](int column) { return columns_[std::size_t(column)].Title; })};
+    const auto addRow = [&](int row) { lines << line([this, row](int column) { return Cell(row, column); }); };
+    if (rows.empty()) {
+        for (int row = 0; row < RowCount(); ++row)
+            addRow(row);
+    } else {
+        for (int row : rows)
+            if (row >= 0 && row < RowCount())
+                addRow(row);
+    }
+    return lines.join('\n') + '\n';
 }
 
 } // namespace Quorvel1

@@ -58,6 +58,10 @@ public:
     // already has.
     void SetCellHint(int row, int column, const QString& hint);
     QString Cell(int row, int column) const;
+    // The titles and then `rows` (all rows when empty), one line each, the
+    // visible columns' texts joined by tabs: what Ctrl+C puts on the
+    // clipboard, ready for a spreadsheet.
+    QString RowsText(const std::vector<int>& rows) const;
     QString CellHint(int row, int column) const;
     // The row's colour or its cells' look changed.
     void InvalidateRow(int row);

@@ -1,4 +1,5 @@
 #include "units/gui/DlgUnitX.h"
+#include "units/gui/UnitSettingsTools.h"
 
 #include "site/ADFList.h"
 #include "site/EEBlock.h"
@@ -97,6 +98,9 @@ TDlgUnitX::TDlgUnitX(TPelkThread& runner, TSiteExt& site, TUnitXHooks hooks, QWi
 {
     BuildControls();
     BuildPopup();
+    auto* tools = new TUnitSettingsTools(runner, site, hooks_.IsOnline, this);
+    tools->setObjectName(QStringLiteral("unitSettingsTools"));
+    tools->AddTo(*popup_, [this] { return currentUnit_; });
 }
 
 TDlgUnitX::~TDlgUnitX() = default;
