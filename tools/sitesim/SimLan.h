@@ -60,6 +60,8 @@ public:
 
     // The unit of that number, or nullptr when there is none.
     SimUnit* Unit(uint8_t number);
+    // A unit's alarm word changed by itself; the alarm table follows.
+    void SetAlarmWord(uint8_t number, uint16_t word);
     const SimLanCounts& Counts() const { return counts_; }
 
 private:

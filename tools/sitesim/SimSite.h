@@ -36,6 +36,8 @@ public:
     SimTimedEvents& Events() { return events_; }
 
 private:
+    void toggleAlarms(uint8_t number, std::chrono::milliseconds period, uint16_t word, TimePoint now);
+
     SimTimedEvents events_;
     std::unique_ptr<SimLan> lan_;
     std::unique_ptr<SimLogger> logger_;

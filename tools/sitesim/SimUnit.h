@@ -33,6 +33,7 @@ public:
     void Reset() { settings_.AlarmWord |= SimLanWire::AlarmSystemReset; }
 
     uint16_t AlarmWord() const { return settings_.AlarmWord; }
+    void SetAlarmWord(uint16_t word) { settings_.AlarmWord = word; }
     // Airspace 1..15.
     const SimAirspace& Airspace(std::size_t index) const { return settings_.Airspaces[index - 1]; }
     SimMemory& Memory() { return *memory_; }
