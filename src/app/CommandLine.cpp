@@ -3,6 +3,7 @@
 #include "app/LaunchFile.h"
 #include "app/RunLock.h"
 #include "base/ProgramFolder.h"
+#include "publish/BrokerUrl.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -26,6 +27,17 @@ bool IsKnownLetter(QChar letter)
     return false;
 }
 
+void TakePublish(const QString& url, TCommandLine& line)
+{
+    QString error;
+    if (!ParseBrokerUrl(url, &error)) {
+        if (line.Error.isEmpty())
+            line.Error = QStringLiteral("%1: %2").arg(LongOption::Publish, error);
+        return;
+    }
+    line.Publish = url.trimmed();
+}
+
 // Takes the long options out of `arguments`; the rest stay in order.
 QStringList TakeLongOptions(const QStringList& arguments, TCommandLine& line)
 {
@@ -47,6 +59,13 @@ QStringList TakeLongOptions(const QStringList& arguments, TCommandLine& line)
                 line.LaunchFile = arguments.at(++i);
             else if (line.Error.isEmpty())
                 line.Error = QStringLiteral("%1 needs a file name").arg(LongOption::LaunchFile);
+        } else if (argument.startsWith(LongOption::Publish + QLatin1Char('='))) {
+            TakePublish(argument.mid(LongOption::Publish.size() + 1), line);
+        } else if (argument == LongOption::Publish) {
+            if (i + 1 < arguments.size())
+                TakePublish(arguments.at(++i), line);
+            else
+                TakePublish(QString(), line);
         } else if (line.Error.isEmpty()) {
             line.Error = QStringLiteral("unknown option %1").arg(argument);
         }
@@ -95,13 +114,19 @@ bool IsUnattendedRun(const QString& options)
         && !HasOptionLetter(options, OptionLetter::StayOpen);
 }
 
+bool IsGatewayRun(const TCommandLine& line)
+{
+    return HasOptionLetter(line.Options, OptionLetter::Automatic)
+        && HasOptionLetter(line.Options, OptionLetter::StayOpen) && !line.Publish.isEmpty();
+}
+
 QString UsageText(const QString& programName)
 {
     const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                              + QStringLiteral("/Mestra Apps/Quorvel.conf");
     const QString folder = ProgramFolder();
     return QStringLiteral(
-               "Usage: %1 [-LETTERS] [SITE.ste] [--launch-file FILE]\n"
+               "Usage: %1 [-LETTERS] [SITE.ste] [--launch-file FILE] [--publish URL]\n"
                "       %1 --help | --version\n"
                "\n"
                "Opens the site file SITE.ste (without it, the site opened last).\n"
@@ -119,6 +144,9 @@ QString UsageText(const QString& programName)
                "  O  stay online and keep the program open after the run\n"
                "\n"
                "  --launch-file FILE  write this run's launch file to FILE\n"
+               "  --publish URL       publish the site to this MQTT broker (mqtt://HOST:PORT\n"
+               "                      or mqtts://HOST:PORT); with A and O it is a gateway\n"
+               "                      that stays online with no window until stopped\n"
                "\n"
                "Program folder: %2 (set QUORVEL_HOME to change it)\n"
                "Launch file:    %3 (with A: 0 or 1, the site, the log file)\n"

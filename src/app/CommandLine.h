@@ -26,12 +26,15 @@ inline const QString Help = QStringLiteral("--help");
 inline const QString Version = QStringLiteral("--version");
 // --launch-file FILE (or --launch-file=FILE): the run's own launch file.
 inline const QString LaunchFile = QStringLiteral("--launch-file");
+// --publish URL (or --publish=URL): the MQTT broker of this run.
+inline const QString Publish = QStringLiteral("--publish");
 } // namespace LongOption
 
 struct TCommandLine {
     QString Options;    // the option word with its "-", or empty
     QString SitePath;   // the site to open; may be empty
     QString LaunchFile; // --launch-file; empty: QW1Launch.txt in the program folder
+    QString Publish;    // --publish; empty: the broker of the settings
     bool Help = false;
     bool Version = false;
     // What is wrong with the command line (an unknown option or letter, a
@@ -50,6 +53,10 @@ bool HasOptionLetter(const QString& options, char letter);
 // A run that needs no user and ends by itself ('A' without 'O'): it needs
 // no display at all.
 bool IsUnattendedRun(const QString& options);
+
+// A gateway: 'A' and 'O' with a broker named by --publish. It stays online
+// publishing and needs no display.
+bool IsGatewayRun(const TCommandLine& line);
 
 // The --help text: the option letters, the site argument and where the
 // program folder, the settings and the launch file are.

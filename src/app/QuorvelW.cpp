@@ -10,6 +10,7 @@
 #include "jobs/PelkThread.h"
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
+#include "publish/SitePublisher.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjLogRdgs.h"
@@ -86,6 +87,8 @@ void TQuorvelW::MakeModem()
 TQuorvelW::~TQuorvelW()
 {
     theController = nullptr;
+    unitViews_.SetWatcher(nullptr);
+    publisher_.reset();
     runner_->StopAll();
     runner_.reset();
     link_->OnLineDead = nullptr;
@@ -104,6 +107,7 @@ bool TQuorvelW::Start(const QStringList& arguments)
 {
     const TCommandLine line = ParseCommandLine(arguments, Properties().LastSite);
     Options = line.Options;
+    PublishBroker = line.Publish;
     // Opening the site changes the current folder; a relative name means
     // the folder the program was started in.
     LaunchFile = line.LaunchFile.isEmpty() ? QString() : QFileInfo(line.LaunchFile).absoluteFilePath();
@@ -143,6 +147,8 @@ bool TQuorvelW::RunLaunch(const QString& options, const QString& sitePath)
     if (!sitePath.isEmpty() && OpenSite(sitePath)) {
         RefreshView();
         succeeded = RunLaunchCommands(logPath);
+        if (Automatic && !HasOption(OptionLetter::StayOpen))
+            PublishOnce();
     }
     if (!HasOption(OptionLetter::StayOpen))
         Disconnect();

@@ -2,6 +2,7 @@
 // disconnecting, the unit commands and the link timing test.
 #include "app/QuorvelW.h"
 
+#include "app/CommandLine.h"
 #include "app/ConnectSequence.h"
 #include "app/QuorvelView.h"
 #include "base/CommaText.h"
@@ -12,6 +13,7 @@
 #include "jobs/RunnerPause.h"
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
+#include "publish/SitePublisher.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjScanUnits.h"
@@ -59,6 +61,9 @@ bool TQuorvelW::Connect(bool remote)
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
         runner_->ResumeIfConnected();
+        // A launch run that ends publishes once, at its end.
+        if (!Automatic || HasOption(OptionLetter::StayOpen))
+            StartPublishing();
     }
     view_.ConnectionChanged();
     return Online;
@@ -81,6 +86,7 @@ void TQuorvelW::PrepareLink()
 // been connected.
 bool TQuorvelW::Disconnect()
 {
+    StopPublishing();
     runner_->Pause();
     if (!Online && !ModemCall && !link_->IsOpen())
         return true;
@@ -160,6 +166,8 @@ void TQuorvelW::ScanUnits()
     // The trip jobs and the map find the units through the table.
     site_->RebuildUnitTable();
     view_.UnitsScanned();
+    if (publisher_)
+        publisher_->Rediscover();
 }
 
 bool TQuorvelW::CollectAlarms()
