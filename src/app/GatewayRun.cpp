@@ -25,11 +25,28 @@ extern "C" void GatewayStopSignal(int)
     [[maybe_unused]] const auto written = ::write(stopPipe[1], &byte, 1);
 }
 
+// Ends the gateway when the site's line goes: a service manager then starts
+// it again, where staying up would publish nothing but "offline".
+class TGatewayView final : public THeadlessView {
+public:
+    void ConnectionChanged() override
+    {
+        const TQuorvelW* controller = Controller();
+        if (Serving && controller && !controller->Online) {
+            Lost = true;
+            QCoreApplication::quit();
+        }
+    }
+
+    bool Serving = false;
+    bool Lost = false;
+};
+
 } // namespace
 
 int RunGateway(const QStringList& arguments)
 {
-    THeadlessView view;
+    TGatewayView view;
     TQuorvelW controller(view);
     bool online = false;
     try {
@@ -47,7 +64,9 @@ int RunGateway(const QStringList& arguments)
         struct sigaction oldTerm = {}, oldInt = {};
         sigaction(SIGTERM, &action, &oldTerm);
         sigaction(SIGINT, &action, &oldInt);
+        view.Serving = true;
         QCoreApplication::exec();
+        view.Serving = false;
         sigaction(SIGTERM, &oldTerm, nullptr);
         sigaction(SIGINT, &oldInt, nullptr);
         ::close(stopPipe[0]);
@@ -56,7 +75,7 @@ int RunGateway(const QStringList& arguments)
     }
     controller.QueryClose();
     controller.Closing();
-    return online ? 0 : 1;
+    return online && !view.Lost ? 0 : 1;
 }
 
 } // namespace Quorvel1

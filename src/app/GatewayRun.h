@@ -8,7 +8,8 @@
 namespace Quorvel1 {
 
 // `arguments` are those after the program's name. Returns the exit status:
-// 0 after a stop, 1 when the site could not be reached at the start.
+// 0 after a stop, 1 when the site could not be reached at the start or its
+// line was lost later (the gateway then ends at once).
 int RunGateway(const QStringList& arguments);
 
 } // namespace Quorvel1
