@@ -14,6 +14,7 @@
 #include "app/QuorvelView.h"
 #include "app/QuorvelW.h"
 #include "logger/LogIF.h"
+#include "settings/Properties.h"
 #include "site/Dev.h"
 #include "site/SiteExt.h"
 #include "support/MosquittoBroker.h"
@@ -96,7 +97,7 @@ struct Connected {
         file.open(QIODevice::WriteOnly);
         file.write(EmptySite());
         file.close();
-        Store("Settings/Comms/LocalPort", port);
+        controller.Properties().LocalPort = port;
         controller.SetUnitJobViews(&steps);
         if (!controller.OpenSite(site))
             std::fprintf(stderr, "the bench site did not open\n");
