@@ -62,6 +62,9 @@ public:
     SimUnit* Unit(uint8_t number);
     // A unit's alarm word changed by itself; the alarm table follows.
     void SetAlarmWord(uint8_t number, uint16_t word);
+    // Brings the alarm table up to the units' alarm words, after something
+    // other than a command changed them (the plant model's rooms).
+    void WriteAlarmTable() { writeAlarmTable(); }
     const SimLanCounts& Counts() const { return counts_; }
 
 private:
