@@ -1,10 +1,12 @@
 // The program: the main window, or, when the option word asks for an
 // automatic run that ends by itself ('A' without 'O'), the same start and end
 // with no window and no display at all. --help and --version answer and end;
-// a command line with a mistake ends with the usage on stderr and status 2,
+// 'A' and 'O' with --publish is a gateway that stays
+// online with no window; a command line with a mistake ends with the usage on stderr and status 2,
 // and a window asked for without a display with one line and status 1.
 #include "app/CommandLine.h"
 #include "app/HistoryCommands.h"
+#include "app/GatewayRun.h"
 #include "app/gui/FQw.h"
 #include "app/gui/HistoryCommandRun.h"
 #include "app/gui/LogCommandRun.h"
@@ -76,6 +78,12 @@ int main(int argc, char** argv)
         else
             Print(QStringLiteral("quorvel %1\n").arg(QStringLiteral(QUORVEL_VERSION)));
         return 0;
+    }
+
+    if (IsGatewayRun(line)) {
+        QCoreApplication app(argc, argv);
+        Describe(app);
+        return RunGateway(arguments);
     }
 
     if (IsUnattendedRun(line.Options)) {

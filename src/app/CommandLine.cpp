@@ -4,6 +4,7 @@
 #include "app/RunLock.h"
 #include "base/ProgramFolder.h"
 #include "history/HistoryAddress.h"
+#include "publish/BrokerUrl.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -26,6 +27,17 @@ bool IsKnownLetter(QChar letter)
             return true;
     }
     return false;
+}
+
+void TakePublish(const QString& url, TCommandLine& line)
+{
+    QString error;
+    if (!ParseBrokerUrl(url, &error)) {
+        if (line.Error.isEmpty())
+            line.Error = QStringLiteral("%1: %2").arg(LongOption::Publish, error);
+        return;
+    }
+    line.Publish = url.trimmed();
 }
 
 // Takes the long options out of `arguments`; the rest stay in order.
@@ -55,6 +67,13 @@ QStringList TakeLongOptions(const QStringList& arguments, TCommandLine& line)
             const THistoryAddress address = ParseHistoryAddress(line.History, QStringLiteral("/"));
             if ((line.History.isEmpty() || !address.Ok()) && line.Error.isEmpty())
                 line.Error = line.History.isEmpty() ? QStringLiteral("%1 needs a URL").arg(LongOption::History) : address.Error;
+        } else if (argument.startsWith(LongOption::Publish + QLatin1Char('='))) {
+            TakePublish(argument.mid(LongOption::Publish.size() + 1), line);
+        } else if (argument == LongOption::Publish) {
+            if (i + 1 < arguments.size())
+                TakePublish(arguments.at(++i), line);
+            else
+                TakePublish(QString(), line);
         } else if (line.Error.isEmpty()) {
             line.Error = QStringLiteral("unknown option %1").arg(argument);
         }
@@ -103,13 +122,19 @@ bool IsUnattendedRun(const QString& options)
         && !HasOptionLetter(options, OptionLetter::StayOpen);
 }
 
+bool IsGatewayRun(const TCommandLine& line)
+{
+    return HasOptionLetter(line.Options, OptionLetter::Automatic)
+        && HasOptionLetter(line.Options, OptionLetter::StayOpen) && !line.Publish.isEmpty();
+}
+
 QString UsageText(const QString& programName)
 {
     const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                              + QStringLiteral("/Mestra Apps/Quorvel.conf");
     const QString folder = ProgramFolder();
     return QStringLiteral(
-               "Usage: %1 [-LETTERS] [SITE.ste] [--launch-file FILE]\n"
+               "Usage: %1 [-LETTERS] [SITE.ste] [--launch-file FILE] [--publish URL]\n"
                "       %1 --help | --version\n"
                "\n"
                "Opens the site file SITE.ste (without it, the site opened last).\n"
@@ -135,6 +160,9 @@ QString UsageText(const QString& programName)
                "\n"
                "  %1 history import|export|report|prune ...  the history store without a\n"
                "                      window (%1 history --help shows how)\n"
+               "  --publish URL       publish the site to this MQTT broker (mqtt://HOST:PORT\n"
+               "                      or mqtts://HOST:PORT); with A and O it is a gateway\n"
+               "                      that stays online with no window until stopped\n"
                "\n"
                "Program folder: %2 (set QUORVEL_HOME to change it)\n"
                "Launch file:    %3 (with A: 0 or 1, the site, the log file)\n"

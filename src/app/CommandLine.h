@@ -29,6 +29,8 @@ inline const QString Version = QStringLiteral("--version");
 inline const QString LaunchFile = QStringLiteral("--launch-file");
 // --history URL: the history store of this run (sqlite:///PATH or postgresql://...).
 inline const QString History = QStringLiteral("--history");
+// --publish URL (or --publish=URL): the MQTT broker of this run.
+inline const QString Publish = QStringLiteral("--publish");
 } // namespace LongOption
 
 struct TCommandLine {
@@ -36,6 +38,7 @@ struct TCommandLine {
     QString SitePath;   // the site to open; may be empty
     QString LaunchFile; // --launch-file; empty: QW1Launch.txt in the program folder
     QString History;    // --history; empty: the "History" setting
+    QString Publish;    // --publish; empty: the broker of the settings
     bool Help = false;
     bool Version = false;
     // What is wrong with the command line (an unknown option or letter, a
@@ -54,6 +57,10 @@ bool HasOptionLetter(const QString& options, char letter);
 // A run that needs no user and ends by itself ('A' without 'O'): it needs
 // no display at all.
 bool IsUnattendedRun(const QString& options);
+
+// A gateway: 'A' and 'O' with a broker named by --publish. It stays online
+// publishing and needs no display.
+bool IsGatewayRun(const TCommandLine& line);
 
 // The --help text: the option letters, the site argument and where the
 // program folder, the settings and the launch file are.

@@ -12,6 +12,7 @@
 #include "jobs/PelkThread.h"
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
+#include "publish/SitePublisher.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjLogRdgs.h"
@@ -95,6 +96,8 @@ TQuorvelW::~TQuorvelW()
     theController = nullptr;
     reconnectTimer_.reset();
     standingJobs_.clear();
+    unitViews_.SetWatcher(nullptr);
+    publisher_.reset();
     runner_->StopAll();
     runner_.reset();
     link_->OnLineDead = nullptr;
@@ -114,6 +117,7 @@ bool TQuorvelW::Start(const QStringList& arguments)
 {
     const TCommandLine line = ParseCommandLine(arguments, Properties().LastSite);
     Options = line.Options;
+    PublishBroker = line.Publish;
     // Opening the site changes the current folder; a relative name means
     // the folder the program was started in.
     LaunchFile = line.LaunchFile.isEmpty() ? QString() : QFileInfo(line.LaunchFile).absoluteFilePath();
@@ -154,6 +158,8 @@ bool TQuorvelW::RunLaunch(const QString& options, const QString& sitePath)
     if (!sitePath.isEmpty() && OpenSite(sitePath)) {
         RefreshView();
         succeeded = RunLaunchCommands(logPath);
+        if (Automatic && !HasOption(OptionLetter::StayOpen))
+            PublishOnce();
     }
     if (!HasOption(OptionLetter::StayOpen))
         Disconnect();

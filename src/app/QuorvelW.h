@@ -36,6 +36,7 @@ class TRecentSites;
 class TQuorvelView;
 class TReconnectPolicy;
 class TSiteExt;
+class TSitePublisher;
 class TTapiModem;
 
 class TQuorvelW {
@@ -155,6 +156,21 @@ public:
     QString ModemDeviceName(int index) const;
     // The modem, or null when the program found none to use.
     TTapiModem* Modem() { return modem_.get(); }
+    // --- Publishing to MQTT (QuorvelWPublish.cpp). While connected the
+    // site is published when a broker is set ("Publish" settings, or
+    // --publish for one run); an automatic run that ends publishes the state
+    // it found once at its end. A broker that fails is reported once and
+    // never fails the run.
+    void StartPublishing();
+    void StopPublishing();
+    void PublishOnce();
+    // The publisher of this connection, or null.
+    TSitePublisher* Publisher() { return publisher_.get(); }
+    // The broker of this run from the command line; empty for the settings'.
+    QString PublishBroker;
+    // How long the end of a run waits for the broker.
+    static constexpr int PublishEndMs = 5000;
+
     // Where the unit jobs show their results, the standing jobs included;
     // null shows nothing.
     void SetUnitJobViews(TUnitJobViews* views) { unitViews_.SetTarget(views); }
@@ -226,6 +242,7 @@ private:
     // after the runner, and let go before it in the destructor.
     std::vector<TJobHandle<TPelkJob>> standingJobs_;
     TUnitJobViewsRelay unitViews_;
+    std::unique_ptr<TSitePublisher> publisher_;
     // Brings the link's news of a dead line to this thread; gone first, so
     // that no news comes after the controller.
     std::unique_ptr<QObject> lineDeadNotice_;

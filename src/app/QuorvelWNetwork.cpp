@@ -2,6 +2,7 @@
 // disconnecting, the unit commands and the link timing test.
 #include "app/QuorvelW.h"
 
+#include "app/CommandLine.h"
 #include "app/ConnectSequence.h"
 #include "app/QuorvelView.h"
 #include "app/ReconnectPolicy.h"
@@ -14,6 +15,7 @@
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
 #include "serial/NetLineOptions.h"
+#include "publish/SitePublisher.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjScanUnits.h"
@@ -82,6 +84,9 @@ bool TQuorvelW::ConnectVia(bool remote, const QString& portName)
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
         runner_->ResumeIfConnected();
+        // A launch run that ends publishes once, at its end.
+        if (!Automatic || HasOption(OptionLetter::StayOpen))
+            StartPublishing();
     }
     view_.ConnectionChanged();
     return Online;
@@ -116,6 +121,7 @@ bool TQuorvelW::Disconnect()
         runner_->AfterUiLinkOperations([this] { Disconnect(); });
         return false;
     }
+    StopPublishing();
     runner_->Pause();
     if (!Online && !ModemCall && !link_->IsOpen())
         return true;
@@ -289,6 +295,8 @@ void TQuorvelW::ScanUnits()
     // The trip jobs and the map find the units through the table.
     site_->RebuildUnitTable();
     view_.UnitsScanned();
+    if (publisher_)
+        publisher_->Rediscover();
 }
 
 bool TQuorvelW::CollectAlarms()

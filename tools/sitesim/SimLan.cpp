@@ -163,6 +163,14 @@ void SimLan::carryOut(const SimLanMessage& command)
     writeAlarmTable();
 }
 
+void SimLan::SetAlarmWord(uint8_t number, uint16_t word)
+{
+    if (SimUnit* unit = Unit(number)) {
+        unit->SetAlarmWord(word);
+        writeAlarmTable();
+    }
+}
+
 void SimLan::writeAlarmTable()
 {
     if (alarmTable_ == 0)

@@ -60,6 +60,8 @@ public:
 
     // The unit of that number, or nullptr when there is none.
     SimUnit* Unit(uint8_t number);
+    // A unit's alarm word changed by itself; the alarm table follows.
+    void SetAlarmWord(uint8_t number, uint16_t word);
     // Brings the alarm table up to the units' alarm words, after something
     // other than a command changed them (the plant model's rooms).
     void WriteAlarmTable() { writeAlarmTable(); }

@@ -23,6 +23,9 @@
 //       silent           takes its messages and never answers
 //       wrong-code       answers with the request's code + 1
 //       slow-take        its messages are taken after the slow-take time
+//       alarm-every MS W the alarm word turns W, then 0, then W ... every MS
+//                        ms, at whole multiples of MS of the machine's
+//                        monotonic clock (so another process knows when)
 //   unit N airspace I [actual V] [set V] [max V] [min V] [minvent B]
 //                        airspace I (1..15), values in tenths, may be
 //                        negative; airspace i starts with actual 40+i, set
@@ -127,6 +130,14 @@ void parseIdentity(SimUnitSettings& unit, const Words& words, int line)
     for (std::size_t i = 2; i < words.size(); ++i) {
         if (parseFlag(unit, words[i]))
             continue;
+        if (words[i] == "alarm-every") {
+            if (i + 2 >= words.size())
+                throw ScenarioError(line, "unit alarm-every: give MS and the alarm word");
+            unit.AlarmEveryMs = uint32_t(ScenarioNumber(words[i + 1], 1, 3'600'000, line));
+            unit.AlarmEveryWord = ScenarioWord(words[i + 2], line);
+            i += 2;
+            continue;
+        }
         if (i + 1 >= words.size())
             throw ScenarioError(line, "unit " + words[i] + ": value missing");
         parseValue(unit, words[i], words[i + 1], line);

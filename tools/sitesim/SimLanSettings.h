@@ -43,6 +43,9 @@ struct SimUnitSettings {
     std::array<uint8_t, 4> Identity{1, 1, 0, 0}; // d0 airspaces, d1 rooms, d2, d3
     uint16_t AlarmWord = 0;
     uint16_t ScaleWord = 0; // above 400 the program shows degrees F
+    // With a period, the alarm word toggles between AlarmEveryWord and 0.
+    uint32_t AlarmEveryMs = 0;
+    uint16_t AlarmEveryWord = 0;
     // Airspace i (1-based) is Airspaces[i - 1]; only the first d0 answer.
     std::array<SimAirspace, MaxAirspaces> Airspaces;
     // Seeded faults that always hold for this unit.

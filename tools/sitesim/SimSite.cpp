@@ -1,6 +1,7 @@
 #include "SimSite.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace SiteSim {
 
@@ -32,6 +33,24 @@ SimSite::SimSite(SimMemory& interfaceUnit, const SimScenario& scenario, const Si
         logger_ = std::make_unique<SimLogger>(interfaceUnit, scenario.Logger, header, now, localClock, plant_.get());
         logger_->SetTimeScale(timeScale);
     }
+    for (const SimUnitSettings& unit : scenario.Lan.Units) {
+        if (unit.AlarmEveryMs != 0)
+            toggleAlarms(unit.Number, std::chrono::milliseconds(unit.AlarmEveryMs), unit.AlarmEveryWord, now);
+    }
+}
+
+// On the monotonic clock's grid of `period`: the k-th point since the
+// clock's epoch sets the word for odd k and clears it for even k.
+void SimSite::toggleAlarms(uint8_t number, std::chrono::milliseconds period, uint16_t word, TimePoint now)
+{
+    const auto periods = now.time_since_epoch() / period + 1;
+    const TimePoint first{std::chrono::duration_cast<TimePoint::duration>(period * periods)};
+    const std::function<void(TimePoint)> toggle = [this, number, period, word](TimePoint due) {
+        const auto k = due.time_since_epoch() / period;
+        lan_->SetAlarmWord(number, k % 2 == 1 ? word : 0);
+        toggleAlarms(number, period, word, due);
+    };
+    events_.At(first, toggle);
 }
 
 void SimSite::OnWrite(SimMemory::Space space, uint16_t address, std::size_t length, TimePoint now)

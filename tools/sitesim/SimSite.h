@@ -43,6 +43,7 @@ public:
 private:
     static constexpr std::chrono::milliseconds PlantTick{100};
     void runPlant(TimePoint now);
+    void toggleAlarms(uint8_t number, std::chrono::milliseconds period, uint16_t word, TimePoint now);
 
     SimTimedEvents events_;
     std::unique_ptr<SimLan> lan_;

@@ -38,6 +38,9 @@ public:
     uint16_t AlarmWord() const;
     // The alarms the plant model's room at airspace 1..15 raises.
     void SetRoomAlarms(std::size_t airspace, uint16_t bits) { roomAlarms_[airspace - 1] = bits; }
+    // The scenario's alarm word, as a unit that raised or cleared alarms by
+    // itself leaves it.
+    void SetAlarmWord(uint16_t word) { settings_.AlarmWord = word; }
     // Airspace 1..15.
     const SimAirspace& Airspace(std::size_t index) const { return settings_.Airspaces[index - 1]; }
     SimAirspace& Airspace(std::size_t index) { return settings_.Airspaces[index - 1]; }

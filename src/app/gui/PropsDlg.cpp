@@ -5,6 +5,8 @@
 #include "base/Exception.h"
 #include "base/ProgramFolder.h"
 #include "modem/TapiModem.h"
+#include "publish/PublishSettings.h"
+#include "publish/gui/PublishPage.h"
 #include "serial/ModemPorts.h"
 #include "serial/NetAddress.h"
 #include "serial/PortName.h"
@@ -66,6 +68,8 @@ TPropsDlg::TPropsDlg(TProperties& settings, TTapiModem* modem, QWidget* parent)
     pcProps->addTab(tsComms, tr("Comms"));
     pcProps->addTab(tsPaths, tr("Paths"));
     pcProps->addTab(tsMisc, tr("Misc"));
+    tsPublish = new TPublishPage;
+    pcProps->addTab(tsPublish, tr("Publish"));
     pcProps->setTabVisible(pcProps->indexOf(tsMisc), false);
     connect(pcProps, &QTabWidget::currentChanged, this, [this] {
         if (pcProps->currentWidget() == tsPaths) {
@@ -217,6 +221,7 @@ void TPropsDlg::LoadFields()
     FillLocalPorts(stored.LocalPort);
     cbAutoSave->setChecked(stored.AutoSave);
     cbReconnectAuto->setChecked(stored.ReconnectAuto);
+    tsPublish->SetOptions(TPublishSettings(settings_.Store()).Read());
 }
 
 // The modem's devices, each with its index. A stored device beyond the list
@@ -367,6 +372,11 @@ bool TPropsDlg::FieldsValid()
         cbLocalPort->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!tsPublish->Options().Problem().isEmpty()) {
+        pcProps->setCurrentWidget(tsPublish);
+        QMessageBox::warning(this, QString::fromLatin1(Caption), tsPublish->Check());
+        return false;
+    }
     return true;
 }
 
@@ -386,6 +396,7 @@ void TPropsDlg::StoreFields()
     settings_.AutoSave = cbAutoSave->isChecked();
     settings_.ReconnectAuto = cbReconnectAuto->isChecked();
     settings_.Save();
+    TPublishSettings(settings_.Store()).Write(tsPublish->Options());
 }
 
 void TPropsDlg::accept()

@@ -23,6 +23,7 @@ namespace Quorvel1 {
 
 class TDlgModems;
 class TProperties;
+class TPublishPage;
 class TTapiModem;
 
 class TPropsDlg : public QDialog {
@@ -55,6 +56,7 @@ public:
     QWidget* tsComms = nullptr;
     QWidget* tsPaths = nullptr;
     QWidget* tsMisc = nullptr;
+    TPublishPage* tsPublish = nullptr;
     QComboBox* cbModemDevs = nullptr;
     QPushButton* buttModemConfig = nullptr;
     QLineEdit* edDialPrefix = nullptr;

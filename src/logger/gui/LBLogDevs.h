@@ -6,6 +6,7 @@
 // blue polled. A double-click or the pop-up menu opens the device editor.
 #include "base/gui/LBHdr.h"
 #include "base/gui/LBHdrModel.h"
+#include "logger/ReadingText.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,12 +19,6 @@ namespace Quorvel1 {
 
 class TDev;
 class TSite;
-
-// The text of a reading: value x 10^exponent with as many decimals as the
-// exponent has digits to shift, followed by the units character.
-QString ReadingText(std::int16_t value, int exponent, char units);
-// What a device with no valid reading shows.
-inline const QString NoReadingText = QStringLiteral("-----");
 
 class TLBLogDevsModel : public TLBHdrModel {
     Q_OBJECT
