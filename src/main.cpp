@@ -8,6 +8,7 @@
 #include "app/gui/LogCommandRun.h"
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
+#include "fleet/FleetCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,6 +52,12 @@ int main(int argc, char** argv)
     if (IsLogCommand(arguments))
         return RunLogCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    // The fleet commands collect many sites and report on them: no window.
+    if (IsFleetCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        Describe(app);
+        return RunFleetCommand(arguments, QCoreApplication::applicationFilePath());
+    }
     // Everything about the command line is settled before the toolkit sees
     // it: a mistake there is a message and an exit status, never an abort
     // inside the toolkit.
