@@ -73,7 +73,8 @@ struct TParser {
             section = Section::Fleet;
         } else if (name.compare(NotifySection, Qt::CaseInsensitive) == 0) {
             section = Section::Notify;
-        } else if (name.startsWith(SitePrefix, Qt::CaseInsensitive)) {
+        } else if (name.startsWith(SitePrefix, Qt::CaseInsensitive)
+                   || name.compare(SitePrefix.trimmed(), Qt::CaseInsensitive) == 0) {
             const QString siteName = name.mid(SitePrefix.size()).trimmed();
             if (siteName.isEmpty())
                 return Fail(line, QStringLiteral("a site section needs a name: [Site NAME]"));
