@@ -30,10 +30,13 @@ public:
 
     bool DownloadLog() override
     {
+        const QString previous = Site().LastLog;
         const bool done = TQuorvelW::DownloadLog();
         if (done) {
-            report.Entries = int(Logger().NewEntriesFound);
             const TLogStatus& status = Logger().Status;
+            // Appended to the last file: the entries found after its end;
+            // a file of its own holds only this download's entries.
+            report.Entries = Site().LastLog == previous ? int(Logger().NewEntriesFound) : int(status.Entries);
             report.Logger = TLoggerFill{status.Entries, status.DataLevel, status.Interval};
         }
         return done;
