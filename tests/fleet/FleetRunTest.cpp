@@ -127,13 +127,16 @@ protected:
         Receivers::Get().Clear();
     }
 
-    // A site file in a folder of its own with the units a scan finds on
-    // `sim`, on its own line `address` (the simulator's port when empty).
-    QString MakeSite(const QString& name, SimProcess* sim, bool scan = false, const QString& address = {})
+    // A site file in a folder of its own, on its own line `address` (the
+    // simulator's port when empty): with the units a scan finds on `sim`
+    // when `scan`, a copy of the site file `like` (and so its units) when
+    // given, else without units.
+    QString MakeSite(const QString& name, SimProcess* sim, bool scan = false, const QString& address = {},
+                     const QString& like = {})
     {
         EXPECT_TRUE(QDir(Folder()).mkpath(name));
         const QString site = Path(name + "/" + name + ".ste");
-        WriteFile(site, EmptySiteFile(name.toLatin1().constData()));
+        WriteFile(site, like.isEmpty() ? EmptySiteFile(name.toLatin1().constData()) : ReadFile(like));
         if (scan) {
             StoreSetting("Settings/Comms/LocalPort", sim->PortPath());
             AppTest::TRecordingView view;
@@ -247,10 +250,12 @@ TEST_F(FleetRunTest, UndeliveredEventIsTriedFourTimesThenKeptForTheNextRun)
 TEST_F(FleetRunTest, RoundCollectsEverySiteTellsItsNewsOnceAndAgainNothing)
 {
     SimProcess north({}, "unit 3 alarms 0x0009\nlogger prefill 50\n");
-    SimProcess south({}, "unit 5 alarms 0x0001\nlogger prefill 50\n");
+    SimProcess south({}, "unit 3 alarms 0x0001\nlogger prefill 50\n");
     SimProcess full({}, "logger buffer 256\nlogger prefill 400\n");
     SimProcess shared({}, "logger prefill 20\n");
-    const QString sites[] = {MakeSite("north", &north, true), MakeSite("south", &south, true), MakeSite("full", &full),
+    // One scan serves both sites with alarms: their units have the same numbers.
+    const QString northSite = MakeSite("north", &north, true);
+    const QString sites[] = {northSite, MakeSite("south", &south, false, {}, northSite), MakeSite("full", &full),
                              MakeSite("east", &shared), MakeSite("west", &shared),
                              MakeSite("dead", nullptr, false, Path("no-such-port"))};
     const QString fleet = Path("fleet.ini");
@@ -269,7 +274,7 @@ TEST_F(FleetRunTest, RoundCollectsEverySiteTellsItsNewsOnceAndAgainNothing)
     for (const char* ok : {"North: ok\n", "South: ok\n", "Full: ok\n", "East: ok\n", "West: ok\n"})
         EXPECT_TRUE(first.Output.contains(ok)) << ok << first.Output.toStdString();
 
-    const QStringList expected{"alarm_raised North 3", "alarm_raised South 5", "collection_failed Dead -",
+    const QStringList expected{"alarm_raised North 3", "alarm_raised South 3", "collection_failed Dead -",
                                "logger_filling Full -"};
     EXPECT_EQ(HookSummary(), expected);
     EXPECT_EQ(Receivers::Get().Mails().size(), expected.size());
@@ -299,6 +304,21 @@ TEST_F(FleetRunTest, RoundCollectsEverySiteTellsItsNewsOnceAndAgainNothing)
     EXPECT_FALSE(dead["error"].toString().isEmpty());
     EXPECT_TRUE(dead["last_success"].isNull());
     EXPECT_TRUE(dead["stale"].toBool());
+
+    // The sites on one line took turns; the others ran beside them.
+    {
+        QString error;
+        auto store = TFleetStore::Open(Path("fleet.sqlite"), error);
+        ASSERT_TRUE(store) << error.toStdString();
+        const TSiteStatus east = store->Status(fleet, "East");
+        const TSiteStatus west = store->Status(fleet, "West");
+        const TSiteStatus north = store->Status(fleet, "North");
+        ASSERT_TRUE(east.LastAttempt && west.LastAttempt && north.LastAttempt);
+        EXPECT_GE(west.LastAttempt->Started, east.LastAttempt->Ended);
+        EXPECT_LT(north.LastAttempt->Started, east.LastAttempt->Ended);
+        EXPECT_TRUE(QFileInfo::exists(north.LastAttempt->LogFile)) << north.LastAttempt->LogFile.toStdString();
+        EXPECT_TRUE(store->PendingEvents(fleet).empty());
+    }
 
     const AppTest::TProgramRun second = RunProgram({"fleet", "run", fleet});
     ASSERT_TRUE(second.Finished);
