@@ -2,6 +2,7 @@
 
 #include "app/RunLock.h"
 #include "base/Exception.h"
+#include "history/HistoryError.h"
 #include "base/ProgramFolder.h"
 #include "fleet/FleetEvents.h"
 #include "fleet/FleetFile.h"
@@ -17,11 +18,17 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace Quorvel1 {
 
 namespace {
 
 const QString FleetWord = QStringLiteral("fleet");
+
+// A claim outlives its site's run by this much: the run's bound, the time
+// to stop a run that overran it, and the store's write.
+constexpr qint64 ClaimSlackS = 30;
 
 const char* const FleetUsage =
     "Usage: quorvel fleet run FLEET.ini\n"
@@ -57,16 +64,20 @@ std::optional<TFleetFile> LoadFleet(const QString& path, int& status)
 
 std::unique_ptr<TFleetStore> OpenStore(const TFleetFile& fleet)
 {
-    if (fleet.History.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive)
-        || fleet.History.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive)) {
-        Err(QStringLiteral("a PostgreSQL history is not supported by this build; name an SQLite file in History"));
-        return nullptr;
-    }
     QString error;
-    auto store = TFleetStore::Open(FleetStoreLocation(fleet.History, fleet.Path), error);
+    auto store = TFleetStore::Open(fleet.History, ProgramFolder(), error);
     if (!store)
         Err(error);
     return store;
+}
+
+// Who claims sites: this machine and process.
+QString CollectorName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = 0;
+    return QStringLiteral("%1:%2").arg(QString::fromLocal8Bit(host)).arg(::getpid());
 }
 
 int RunStatus(const QStringList& arguments)
@@ -160,11 +171,39 @@ int RunRound(const QStringList& arguments, const QString& program)
             setup.Lines.push_back(ChooseSiteLine(ReadSiteAddress(site.File), settings.LocalPort));
     }
 
+    // Collectors that share a server store share rounds: a round is the
+    // period the fleet is collected in (PeriodHours from midnight UTC), and
+    // a site collected by one collector in it is not collected by another.
+    // A store of one machine makes every run a round of its own; its claims
+    // still keep two runs of one site apart.
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 periodMs = qint64(fleet->PeriodHours) * 3600 * 1000;
+    const qint64 round = store->Backend() == THistoryBackend::PostgreSql ? startMs / periodMs : startMs;
+    const QString collector = CollectorName();
+    const qint64 claimMs = (qint64(fleet->SiteLimitS) + ClaimSlackS) * 1000;
+    setup.Claim = [&](std::size_t index) -> QString {
+        const QString& site = fleet->Sites[index].Name;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        switch (store->Claim(fleet->Path, site, round, collector, now, now + claimMs)) {
+        case TClaim::Taken:
+            return QString();
+        case TClaim::Held:
+            return QStringLiteral("another collector is collecting it");
+        case TClaim::Done:
+            return QStringLiteral("collected by another collector in this round");
+        }
+        return QString();
+    };
+
     bool anyFailed = false;
     try {
         // What an earlier run could not deliver goes first.
         DeliverPendingEvents(*store, fleet->Path, sender, retry, clock);
         RunFleetRound(*fleet, setup, [&](std::size_t, const TSiteOutcome& outcome) {
+            if (outcome.Skipped) {
+                Out(QStringLiteral("%1: skipped: %2\n").arg(outcome.Site, outcome.Error).toUtf8());
+                return;
+            }
             const TSiteStatus before = store->Status(fleet->Path, outcome.Site);
             TSiteHistory history;
             history.AlarmsKnown = before.AlarmsKnown;
@@ -179,6 +218,7 @@ int RunRound(const QStringList& arguments, const QString& program)
                                              record.Alarms, record.Trips, record.Logger, record.Ended},
                                             policy);
             store->RecordRun(fleet->Path, record, news.Notices, news.Events, mail, webhook);
+            store->ClaimDone(fleet->Path, outcome.Site, round, collector);
             anyFailed = anyFailed || !record.Succeeded;
             Out(QStringLiteral("%1: %2%3\n")
                     .arg(record.Site, record.Succeeded ? FleetResult::Ok : FleetResult::Failed,
@@ -207,16 +247,6 @@ int RunSite(const QStringList& arguments)
 bool IsFleetCommand(const QStringList& arguments)
 {
     return !arguments.isEmpty() && arguments.front() == FleetWord;
-}
-
-QString FleetStoreLocation(const QString& history, const QString& fleetPath)
-{
-    QString location = history;
-    if (location.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        location = location.mid(7);
-    if (location.isEmpty())
-        return ProgramFolder() + TFleetStore::DefaultFileName;
-    return QDir::cleanPath(QDir(QFileInfo(fleetPath).absolutePath()).absoluteFilePath(location));
 }
 
 int RunFleetCommand(const QStringList& arguments, const QString& program)

@@ -23,8 +23,4 @@ bool IsFleetCommand(const QStringList& arguments);
 // stderr; returns the exit status.
 int RunFleetCommand(const QStringList& arguments, const QString& program);
 
-// Where the fleet's store is: its History key, else History.sqlite in the
-// program folder. A relative name is taken from the fleet file's folder.
-QString FleetStoreLocation(const QString& history, const QString& fleetPath);
-
 } // namespace Quorvel1

@@ -114,6 +114,20 @@ void RunFleetRound(const TFleetFile& fleet, const TFleetRoundSetup& setup,
         while (const std::optional<std::size_t> slot = queue.Next()) {
             const TFleetSite& site = fleet.Sites[order[*slot]];
             const TSiteLine& line = setup.Lines[order[*slot]];
+            if (setup.Claim) {
+                const QString held = setup.Claim(order[*slot]);
+                if (!held.isEmpty()) {
+                    TSiteOutcome skipped;
+                    skipped.Site = site.Name;
+                    skipped.File = site.File;
+                    skipped.Started = skipped.Ended = QDateTime::currentDateTimeUtc();
+                    skipped.Skipped = true;
+                    skipped.Error = held;
+                    ended(order[*slot], skipped);
+                    queue.Done(*slot);
+                    continue;
+                }
+            }
             auto run = std::make_unique<TRunningSite>();
             run->Index = *slot;
             const QString stem = setup.RunFolder + SiteFileStem(site.Name);

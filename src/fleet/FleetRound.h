@@ -23,6 +23,9 @@ struct TSiteOutcome {
     TSiteReport Report; // Succeeded false, with the reason, when the run reported nothing
     QString Error;      // the reason of a failure in one line; empty after a success
     QString ErrorLog;   // the run's own error log
+    // Not run here: another collector holds the site or has collected it
+    // in this round (Error says which).
+    bool Skipped = false;
 };
 
 struct TFleetRoundSetup {
@@ -31,6 +34,9 @@ struct TFleetRoundSetup {
     std::vector<TSiteLine> Lines; // one per site of the fleet, in order
     // Only these sites (by index); empty: all.
     std::vector<std::size_t> Only;
+    // Asked before each site's run: an empty answer runs it, any other
+    // text skips it for that reason. None: every site runs.
+    std::function<QString(std::size_t index)> Claim;
 };
 
 // The folder of a fleet's run files: beside the fleet file, its name with

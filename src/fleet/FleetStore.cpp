@@ -1,115 +1,137 @@
 #include "fleet/FleetStore.h"
 
-#include "base/Exception.h"
+#include "history/HistoryAddress.h"
+#include "history/HistoryError.h"
+#include "history/HistorySchema.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <sqlite3.h>
+#include <string>
 
 namespace Quorvel1 {
 
 namespace {
 
-// The schema, one step a migration; a database at version n gets the
-// steps after n.
-const char* const Migrations[] = {
-    // 1: runs, told conditions, events.
-    "CREATE TABLE fleet_runs ("
-    " id INTEGER PRIMARY KEY, fleet TEXT NOT NULL, site TEXT NOT NULL, file TEXT NOT NULL,"
-    " started TEXT NOT NULL, ended TEXT NOT NULL, succeeded INTEGER NOT NULL, log_file TEXT NOT NULL,"
-    " entries INTEGER NOT NULL, alarms_collected INTEGER NOT NULL, alarms TEXT NOT NULL, trips TEXT NOT NULL,"
-    " logger_entries INTEGER, logger_level INTEGER, logger_interval INTEGER, error TEXT NOT NULL);"
-    "CREATE INDEX fleet_runs_site ON fleet_runs (fleet, site, id);"
-    "CREATE TABLE fleet_notices (fleet TEXT NOT NULL, site TEXT NOT NULL, notice TEXT NOT NULL,"
-    " PRIMARY KEY (fleet, site, notice));"
-    "CREATE TABLE fleet_events ("
-    " id INTEGER PRIMARY KEY, fleet TEXT NOT NULL, site TEXT NOT NULL, created TEXT NOT NULL,"
-    " body TEXT NOT NULL, mail_pending INTEGER NOT NULL, webhook_pending INTEGER NOT NULL);"
-    "CREATE INDEX fleet_events_pending ON fleet_events (fleet, id) WHERE mail_pending OR webhook_pending;",
+// The fleet's tables, one step a migration, recorded in fleet_schema. Times
+// are milliseconds since 1970 (UTC). {id} is a key the database numbers.
+struct TFleetMigration {
+    int Version;
+    const char* Sql;
 };
 
-const char* const InsertRun =
-    "INSERT INTO fleet_runs (fleet, site, file, started, ended, succeeded, log_file, entries, alarms_collected,"
+constexpr TFleetMigration FleetMigrations[] = {
+    {1, R"sql(
+CREATE TABLE fleet_run (
+    id {id},
+    fleet TEXT NOT NULL,
+    site TEXT NOT NULL,
+    file TEXT NOT NULL,
+    started_ms BIGINT NOT NULL,
+    ended_ms BIGINT NOT NULL,
+    succeeded INTEGER NOT NULL,
+    log_file TEXT NOT NULL,
+    entries BIGINT NOT NULL,
+    alarms_collected INTEGER NOT NULL,
+    alarms TEXT NOT NULL,
+    trips TEXT NOT NULL,
+    logger_entries BIGINT,
+    logger_level INTEGER,
+    logger_interval INTEGER,
+    error TEXT NOT NULL
+);
+CREATE INDEX fleet_run_by_site ON fleet_run (fleet, site, id);
+CREATE TABLE fleet_notice (
+    fleet TEXT NOT NULL,
+    site TEXT NOT NULL,
+    notice TEXT NOT NULL,
+    PRIMARY KEY (fleet, site, notice)
+);
+CREATE TABLE fleet_event (
+    id {id},
+    fleet TEXT NOT NULL,
+    site TEXT NOT NULL,
+    created_ms BIGINT NOT NULL,
+    body TEXT NOT NULL,
+    mail_pending INTEGER NOT NULL,
+    webhook_pending INTEGER NOT NULL
+);
+CREATE INDEX fleet_event_by_fleet ON fleet_event (fleet, id);
+CREATE TABLE fleet_claim (
+    fleet TEXT NOT NULL,
+    site TEXT NOT NULL,
+    round BIGINT NOT NULL,
+    collector TEXT NOT NULL,
+    expires_ms BIGINT NOT NULL,
+    done INTEGER NOT NULL,
+    PRIMARY KEY (fleet, site)
+);
+)sql"},
+};
+
+const THistoryQuery CreateFleetSchema{"fleet_schema_create",
+                                      "CREATE TABLE IF NOT EXISTS fleet_schema (version INTEGER PRIMARY KEY)"};
+const THistoryQuery FleetSchemaVersion{"fleet_schema_version", "SELECT MAX(version) FROM fleet_schema"};
+const THistoryQuery RecordFleetVersion{"fleet_schema_record", "INSERT INTO fleet_schema (version) VALUES (?)"};
+
+const THistoryQuery InsertRun{
+    "fleet_run_add",
+    "INSERT INTO fleet_run (fleet, site, file, started_ms, ended_ms, succeeded, log_file, entries, alarms_collected,"
     " alarms, trips, logger_entries, logger_level, logger_interval, error)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)";
-const char* const RunColumns =
-    "SELECT site, file, started, ended, succeeded, log_file, entries, alarms_collected, alarms, trips,"
-    " logger_entries, logger_level, logger_interval, error FROM fleet_runs";
-const char* const SelectLastRun = " WHERE fleet = ?1 AND site = ?2 ORDER BY id DESC LIMIT 1";
-const char* const SelectLastAlarmRun = " WHERE fleet = ?1 AND site = ?2 AND alarms_collected ORDER BY id DESC LIMIT 1";
-const char* const SelectLastSuccess =
-    "SELECT ended FROM fleet_runs WHERE fleet = ?1 AND site = ?2 AND succeeded ORDER BY id DESC LIMIT 1";
-const char* const SelectFirstAttempt =
-    "SELECT started FROM fleet_runs WHERE fleet = ?1 AND site = ?2 ORDER BY id LIMIT 1";
-const char* const SelectNotices = "SELECT notice FROM fleet_notices WHERE fleet = ?1 AND site = ?2";
-const char* const DeleteNotices = "DELETE FROM fleet_notices WHERE fleet = ?1 AND site = ?2";
-const char* const InsertNotice = "INSERT INTO fleet_notices (fleet, site, notice) VALUES (?1, ?2, ?3)";
-const char* const InsertEvent =
-    "INSERT INTO fleet_events (fleet, site, created, body, mail_pending, webhook_pending) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-const char* const SelectPending =
-    "SELECT id, body, mail_pending, webhook_pending FROM fleet_events"
-    " WHERE fleet = ?1 AND (mail_pending OR webhook_pending) ORDER BY id";
-const char* const ClearMail = "UPDATE fleet_events SET mail_pending = 0 WHERE id = ?1";
-const char* const ClearWebhook = "UPDATE fleet_events SET webhook_pending = 0 WHERE id = ?1";
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+#define QUORVEL_FLEET_RUN_COLUMNS                                                                                      \
+    "SELECT site, file, started_ms, ended_ms, succeeded, log_file, entries, alarms_collected, alarms, trips,"         \
+    " logger_entries, logger_level, logger_interval, error FROM fleet_run"
+const THistoryQuery LastRun{"fleet_run_last",
+                            QUORVEL_FLEET_RUN_COLUMNS " WHERE fleet = ? AND site = ? ORDER BY id DESC LIMIT 1"};
+const THistoryQuery LastAlarmRun{
+    "fleet_run_last_alarms",
+    QUORVEL_FLEET_RUN_COLUMNS " WHERE fleet = ? AND site = ? AND alarms_collected = 1 ORDER BY id DESC LIMIT 1"};
+#undef QUORVEL_FLEET_RUN_COLUMNS
+const THistoryQuery LastSuccess{
+    "fleet_run_last_success",
+    "SELECT ended_ms FROM fleet_run WHERE fleet = ? AND site = ? AND succeeded = 1 ORDER BY id DESC LIMIT 1"};
+const THistoryQuery FirstAttempt{"fleet_run_first",
+                                 "SELECT started_ms FROM fleet_run WHERE fleet = ? AND site = ? ORDER BY id LIMIT 1"};
+const THistoryQuery SelectNotices{"fleet_notice_list", "SELECT notice FROM fleet_notice WHERE fleet = ? AND site = ?"};
+const THistoryQuery DeleteNotices{"fleet_notice_clear", "DELETE FROM fleet_notice WHERE fleet = ? AND site = ?"};
+const THistoryQuery InsertNotice{"fleet_notice_add", "INSERT INTO fleet_notice (fleet, site, notice) VALUES (?, ?, ?)"};
+const THistoryQuery InsertEvent{
+    "fleet_event_add",
+    "INSERT INTO fleet_event (fleet, site, created_ms, body, mail_pending, webhook_pending) VALUES (?, ?, ?, ?, ?, ?)"};
+const THistoryQuery SelectPending{"fleet_event_pending",
+                                  "SELECT id, body, mail_pending, webhook_pending FROM fleet_event"
+                                  " WHERE fleet = ? AND (mail_pending = 1 OR webhook_pending = 1) ORDER BY id"};
+const THistoryQuery ClearMail{"fleet_event_mailed", "UPDATE fleet_event SET mail_pending = 0 WHERE id = ?"};
+const THistoryQuery ClearWebhook{"fleet_event_posted", "UPDATE fleet_event SET webhook_pending = 0 WHERE id = ?"};
+const THistoryQuery AddClaimRow{"fleet_claim_row",
+                                "INSERT INTO fleet_claim (fleet, site, round, collector, expires_ms, done)"
+                                " VALUES (?, ?, -1, '', 0, 0) ON CONFLICT DO NOTHING"};
+// SQLite has one writer at a time (the transaction is IMMEDIATE), so its
+// row needs no lock of its own.
+const THistoryQuery ReadClaimSqlite{"fleet_claim_read",
+                                    "SELECT round, collector, expires_ms, done FROM fleet_claim WHERE fleet = ? AND site = ?"};
+const THistoryQuery ReadClaimPg{"fleet_claim_lock", "SELECT round, collector, expires_ms, done FROM fleet_claim"
+                                                    " WHERE fleet = ? AND site = ? FOR UPDATE SKIP LOCKED"};
+const THistoryQuery TakeClaim{"fleet_claim_take", "UPDATE fleet_claim SET round = ?, collector = ?, expires_ms = ?, done = 0"
+                                                  " WHERE fleet = ? AND site = ?"};
+const THistoryQuery FinishClaim{"fleet_claim_done", "UPDATE fleet_claim SET done = 1"
+                                                    " WHERE fleet = ? AND site = ? AND round = ? AND collector = ?"};
 
-// One prepared statement, finalised on every way out.
-class TStatement {
-public:
-    TStatement(sqlite3* db, const QByteArray& sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
-            Fail();
-    }
-    ~TStatement() { sqlite3_finalize(statement_); }
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
+void Replace(std::string& text, const std::string& word, const std::string& by)
+{
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+        text.replace(at, word.size(), by);
+}
 
-    TStatement& Bind(int index, const QString& text)
-    {
-        const QByteArray bytes = text.toUtf8();
-        sqlite3_bind_text(statement_, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    TStatement& Bind(int index, qint64 value)
-    {
-        sqlite3_bind_int64(statement_, index, value);
-        return *this;
-    }
-    TStatement& BindNull(int index)
-    {
-        sqlite3_bind_null(statement_, index);
-        return *this;
-    }
-    // True while there is a row.
-    bool Step()
-    {
-        const int rc = sqlite3_step(statement_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail();
-        return false;
-    }
-    QString Text(int column) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                 sqlite3_column_bytes(statement_, column));
-    }
-    qint64 Int(int column) const { return sqlite3_column_int64(statement_, column); }
-    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-
-private:
-    [[noreturn]] void Fail() const
-    {
-        throw Exception(QStringLiteral("History store: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
+std::string FleetSqlFor(const char* sql, THistoryBackend backend)
+{
+    std::string text(sql);
+    Replace(text, "{id}",
+            backend == THistoryBackend::Sqlite ? "INTEGER PRIMARY KEY" : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    return text;
+}
 
 QString NamesJson(const TUnitNames& names)
 {
@@ -132,142 +154,112 @@ TUnitNames NamesFromJson(const QString& text)
     return names;
 }
 
-QDateTime Time(const QString& iso)
+QDateTime FromMs(std::int64_t ms)
 {
-    QDateTime time = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    time.setTimeSpec(Qt::UTC);
-    return time;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-QString Iso(const QDateTime& time)
+std::int64_t Ms(const QDateTime& time)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    return time.toMSecsSinceEpoch();
 }
 
-TSiteRunRecord RunFrom(const TStatement& s)
+TSiteRunRecord RunFrom(const THistoryRow& row)
 {
     TSiteRunRecord run;
-    run.Site = s.Text(0);
-    run.File = s.Text(1);
-    run.Started = Time(s.Text(2));
-    run.Ended = Time(s.Text(3));
-    run.Succeeded = s.Int(4) != 0;
-    run.LogFile = s.Text(5);
-    run.Entries = int(s.Int(6));
-    run.AlarmsCollected = s.Int(7) != 0;
-    run.Alarms = NamesFromJson(s.Text(8));
-    run.Trips = NamesFromJson(s.Text(9));
-    if (!s.IsNull(10))
-        run.Logger = TLoggerFill{int(s.Int(10)), int(s.Int(11)), int(s.Int(12))};
-    run.Error = s.Text(13);
+    run.Site = row.Text(0);
+    run.File = row.Text(1);
+    run.Started = FromMs(row.Int(2));
+    run.Ended = FromMs(row.Int(3));
+    run.Succeeded = row.Int(4) != 0;
+    run.LogFile = row.Text(5);
+    run.Entries = int(row.Int(6));
+    run.AlarmsCollected = row.Int(7) != 0;
+    run.Alarms = NamesFromJson(row.Text(8));
+    run.Trips = NamesFromJson(row.Text(9));
+    if (!row.IsNull(10))
+        run.Logger = TLoggerFill{int(row.Int(10)), int(row.Int(11)), int(row.Int(12))};
+    run.Error = row.Text(13);
     return run;
+}
+
+THistoryValue OrNull(const std::optional<TLoggerFill>& fill, int TLoggerFill::*field)
+{
+    return fill ? THistoryValue(std::int64_t((*fill).*field)) : THistoryValue(std::monostate{});
 }
 
 } // namespace
 
-std::unique_ptr<TFleetStore> TFleetStore::Open(const QString& location, QString& error)
+std::unique_ptr<TFleetStore> TFleetStore::Open(const QString& history, const QString& programFolder, QString& error)
 {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(location).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        error = QStringLiteral("cannot open the history store %1: %2")
-                    .arg(location, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    // Several site runs end at once and another collector may read: wait
-    // for a writer rather than fail.
-    sqlite3_busy_timeout(db, 10000);
-    std::unique_ptr<TFleetStore> store(new TFleetStore(db));
+    const THistoryAddress address = ParseHistoryAddress(history, programFolder);
     try {
-        store->Exec("PRAGMA journal_mode=WAL");
+        auto store = std::make_unique<TFleetStore>(OpenHistoryConnection(address));
         store->Migrate();
-    } catch (const Exception& e) {
-        error = QStringLiteral("cannot use the history store %1: %2").arg(location, e.Message());
-        return nullptr;
+        return store;
+    } catch (const EHistoryError& e) {
+        error = e.Message();
     }
-    return store;
+    return nullptr;
 }
 
-TFleetStore::TFleetStore(sqlite3* db) : db_(db)
+TFleetStore::TFleetStore(std::unique_ptr<THistoryConnection> connection) : connection_(std::move(connection))
 {
 }
 
-TFleetStore::~TFleetStore()
-{
-    sqlite3_close(db_);
-}
-
-void TFleetStore::Exec(const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
-        sqlite3_free(message);
-        throw Exception(QStringLiteral("History store: %1").arg(text));
-    }
-}
+TFleetStore::~TFleetStore() = default;
 
 int TFleetStore::SchemaVersion()
 {
-    TStatement s(db_, "PRAGMA user_version");
-    return s.Step() ? int(s.Int(0)) : 0;
+    connection_->ExecuteScript(CreateFleetSchema.Sql);
+    return int(connection_->RunForInt(FleetSchemaVersion, {}, 0));
 }
 
+// The history's own tables come first: the fleet shares its store, and the
+// downloads a fleet makes are imported into them.
 void TFleetStore::Migrate()
 {
-    Exec("BEGIN IMMEDIATE");
-    try {
-        const int have = SchemaVersion();
-        const int want = int(std::size(Migrations));
-        for (int step = have; step < want; ++step)
-            Exec(Migrations[step]);
-        if (have < want)
-            Exec(QByteArray("PRAGMA user_version = " + QByteArray::number(want)).constData());
-        Exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    MigrateHistory(*connection_);
+    const int newest = std::end(FleetMigrations)[-1].Version;
+    if (SchemaVersion() == newest)
+        return;
+    THistoryTransaction transaction(*connection_);
+    // Two collectors opening a new server store at once: the second waits
+    // here for the first's migrations and then finds them done.
+    if (connection_->Backend() == THistoryBackend::PostgreSql)
+        connection_->ExecuteScript("LOCK TABLE fleet_schema IN EXCLUSIVE MODE");
+    const int version = SchemaVersion();
+    if (version > newest)
+        throw EHistoryError(QStringLiteral("History store %1: its fleet schema version %2 is newer than this program's %3")
+                                .arg(connection_->Describe())
+                                .arg(version)
+                                .arg(newest));
+    for (const TFleetMigration& migration : FleetMigrations) {
+        if (migration.Version <= version)
+            continue;
+        connection_->ExecuteScript(FleetSqlFor(migration.Sql, connection_->Backend()).c_str());
+        connection_->Run(RecordFleetVersion, {std::int64_t(migration.Version)});
     }
+    transaction.Commit();
 }
 
 TSiteStatus TFleetStore::Status(const QString& fleet, const QString& site)
 {
     TSiteStatus status;
-    {
-        TStatement s(db_, QByteArray(RunColumns) + SelectLastRun);
-        s.Bind(1, fleet).Bind(2, site);
-        if (s.Step())
-            status.LastAttempt = RunFrom(s);
-    }
+    connection_->Run(LastRun, {fleet, site}, [&status](const THistoryRow& row) { status.LastAttempt = RunFrom(row); });
     if (!status.LastAttempt)
         return status;
-    {
-        TStatement s(db_, SelectLastSuccess);
-        s.Bind(1, fleet).Bind(2, site);
-        if (s.Step())
-            status.LastSuccess = Time(s.Text(0));
-    }
-    {
-        TStatement s(db_, SelectFirstAttempt);
-        s.Bind(1, fleet).Bind(2, site);
-        if (s.Step())
-            status.FirstAttempt = Time(s.Text(0));
-    }
-    if (status.LastAttempt->AlarmsCollected) {
+    connection_->Run(LastSuccess, {fleet, site}, [&status](const THistoryRow& row) { status.LastSuccess = FromMs(row.Int(0)); });
+    connection_->Run(FirstAttempt, {fleet, site}, [&status](const THistoryRow& row) { status.FirstAttempt = FromMs(row.Int(0)); });
+    std::optional<TSiteRunRecord> alarms;
+    if (status.LastAttempt->AlarmsCollected)
+        alarms = status.LastAttempt;
+    else
+        connection_->Run(LastAlarmRun, {fleet, site}, [&alarms](const THistoryRow& row) { alarms = RunFrom(row); });
+    if (alarms) {
         status.AlarmsKnown = true;
-        status.Alarms = status.LastAttempt->Alarms;
-        status.Trips = status.LastAttempt->Trips;
-    } else {
-        TStatement s(db_, QByteArray(RunColumns) + SelectLastAlarmRun);
-        s.Bind(1, fleet).Bind(2, site);
-        if (s.Step()) {
-            const TSiteRunRecord run = RunFrom(s);
-            status.AlarmsKnown = true;
-            status.Alarms = run.Alarms;
-            status.Trips = run.Trips;
-        }
+        status.Alarms = alarms->Alarms;
+        status.Trips = alarms->Trips;
     }
     return status;
 }
@@ -275,74 +267,88 @@ TSiteStatus TFleetStore::Status(const QString& fleet, const QString& site)
 std::set<QString> TFleetStore::Notices(const QString& fleet, const QString& site)
 {
     std::set<QString> notices;
-    TStatement s(db_, SelectNotices);
-    s.Bind(1, fleet).Bind(2, site);
-    while (s.Step())
-        notices.insert(s.Text(0));
+    connection_->Run(SelectNotices, {fleet, site}, [&notices](const THistoryRow& row) { notices.insert(row.Text(0)); });
     return notices;
 }
 
 void TFleetStore::RecordRun(const QString& fleet, const TSiteRunRecord& run, const std::set<QString>& notices,
                             const std::vector<TFleetEvent>& events, bool mail, bool webhook)
 {
-    Exec("BEGIN IMMEDIATE");
-    try {
-        {
-            TStatement s(db_, InsertRun);
-            s.Bind(1, fleet).Bind(2, run.Site).Bind(3, run.File).Bind(4, Iso(run.Started)).Bind(5, Iso(run.Ended));
-            s.Bind(6, qint64(run.Succeeded)).Bind(7, run.LogFile).Bind(8, qint64(run.Entries));
-            s.Bind(9, qint64(run.AlarmsCollected)).Bind(10, NamesJson(run.Alarms)).Bind(11, NamesJson(run.Trips));
-            if (run.Logger)
-                s.Bind(12, qint64(run.Logger->Entries)).Bind(13, qint64(run.Logger->LevelPercent)).Bind(14, qint64(run.Logger->IntervalS));
-            else
-                s.BindNull(12).BindNull(13).BindNull(14);
-            s.Bind(15, run.Error);
-            s.Step();
-        }
-        {
-            TStatement s(db_, DeleteNotices);
-            s.Bind(1, fleet).Bind(2, run.Site);
-            s.Step();
-        }
-        for (const QString& notice : notices) {
-            TStatement s(db_, InsertNotice);
-            s.Bind(1, fleet).Bind(2, run.Site).Bind(3, notice);
-            s.Step();
-        }
-        if (mail || webhook) {
-            for (const TFleetEvent& event : events) {
-                TStatement s(db_, InsertEvent);
-                s.Bind(1, fleet).Bind(2, event.Site).Bind(3, Iso(event.Time)).Bind(4, QString::fromUtf8(event.Json()));
-                s.Bind(5, qint64(mail)).Bind(6, qint64(webhook));
-                s.Step();
-            }
-        }
-        Exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    THistoryTransaction transaction(*connection_);
+    const THistoryValue values[] = {fleet,
+                                    run.Site,
+                                    run.File,
+                                    Ms(run.Started),
+                                    Ms(run.Ended),
+                                    std::int64_t(run.Succeeded),
+                                    run.LogFile,
+                                    std::int64_t(run.Entries),
+                                    std::int64_t(run.AlarmsCollected),
+                                    NamesJson(run.Alarms),
+                                    NamesJson(run.Trips),
+                                    OrNull(run.Logger, &TLoggerFill::Entries),
+                                    OrNull(run.Logger, &TLoggerFill::LevelPercent),
+                                    OrNull(run.Logger, &TLoggerFill::IntervalS),
+                                    run.Error};
+    connection_->Run(InsertRun, values);
+    connection_->Run(DeleteNotices, {fleet, run.Site});
+    for (const QString& notice : notices)
+        connection_->Run(InsertNotice, {fleet, run.Site, notice});
+    if (mail || webhook) {
+        for (const TFleetEvent& event : events)
+            connection_->Run(InsertEvent, {fleet, event.Site, Ms(event.Time), QString::fromUtf8(event.Json()),
+                                           std::int64_t(mail), std::int64_t(webhook)});
     }
+    transaction.Commit();
 }
 
 std::vector<TStoredEvent> TFleetStore::PendingEvents(const QString& fleet)
 {
     std::vector<TStoredEvent> events;
-    TStatement s(db_, SelectPending);
-    s.Bind(1, fleet);
-    while (s.Step()) {
-        const std::optional<TFleetEvent> event = TFleetEvent::FromJson(s.Text(1).toUtf8());
-        if (!event)
-            continue;
-        events.push_back({s.Int(0), *event, s.Int(2) != 0, s.Int(3) != 0});
-    }
+    connection_->Run(SelectPending, {fleet}, [&events](const THistoryRow& row) {
+        if (const std::optional<TFleetEvent> event = TFleetEvent::FromJson(row.Text(1).toUtf8()))
+            events.push_back({row.Int(0), *event, row.Int(2) != 0, row.Int(3) != 0});
+    });
     return events;
 }
 
 void TFleetStore::MarkDelivered(qint64 id, int channel)
 {
-    TStatement s(db_, channel == FleetChannel::Mail ? ClearMail : ClearWebhook);
-    s.Bind(1, id);
-    s.Step();
+    connection_->Run(channel == FleetChannel::Mail ? ClearMail : ClearWebhook, {std::int64_t(id)});
+}
+
+TClaim TFleetStore::Claim(const QString& fleet, const QString& site, qint64 round, const QString& collector,
+                          qint64 nowMs, qint64 expiresMs)
+{
+    THistoryTransaction transaction(*connection_);
+    connection_->Run(AddClaimRow, {fleet, site});
+    struct {
+        bool found = false;
+        qint64 round = 0;
+        QString collector;
+        qint64 expires = 0;
+        bool done = false;
+    } held;
+    const bool pg = connection_->Backend() == THistoryBackend::PostgreSql;
+    connection_->Run(pg ? ReadClaimPg : ReadClaimSqlite, {fleet, site}, [&held](const THistoryRow& row) {
+        held = {true, row.Int(0), row.Text(1), row.Int(2), row.Int(3) != 0};
+    });
+    if (!held.found)
+        return TClaim::Held; // another collector is claiming it this moment
+    if (held.collector != collector) {
+        if (held.round == round && held.done)
+            return TClaim::Done;
+        if (!held.done && held.expires > nowMs)
+            return TClaim::Held;
+    }
+    connection_->Run(TakeClaim, {std::int64_t(round), collector, std::int64_t(expiresMs), fleet, site});
+    transaction.Commit();
+    return TClaim::Taken;
+}
+
+void TFleetStore::ClaimDone(const QString& fleet, const QString& site, qint64 round, const QString& collector)
+{
+    connection_->Run(FinishClaim, {fleet, site, std::int64_t(round), collector});
 }
 
 } // namespace Quorvel1

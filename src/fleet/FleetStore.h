@@ -1,10 +1,12 @@
 #pragma once
-// Where a fleet keeps its results between rounds: each site's runs, the
-// conditions already told, and the events not yet delivered. One SQLite
-// database (by default History.sqlite in the program folder), its schema
-// in numbered migrations; every value goes in as a bound parameter.
+// Where a fleet keeps its results between rounds, in the history store
+// (SQLite or PostgreSQL): each site's runs, the conditions already told, the
+// events not yet delivered, and the claims of collectors that share the
+// store. The fleet's tables have their own numbered migrations beside the
+// history's; every value goes in as a bound parameter of a named query.
 #include "fleet/FleetEvents.h"
 #include "fleet/SiteReport.h"
+#include "history/HistoryConnection.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,8 +15,6 @@
 #include <optional>
 #include <set>
 #include <vector>
-
-struct sqlite3;
 
 namespace Quorvel1 {
 
@@ -56,16 +56,25 @@ constexpr int Mail = 1;
 constexpr int Webhook = 2;
 } // namespace FleetChannel
 
+// What a collector's claim of a site came to.
+enum class TClaim {
+    Taken,   // this collector runs the site
+    Held,    // another collector holds it (a live claim, or its row is locked now)
+    Done,    // another collector has collected it in this round
+};
+
 class TFleetStore {
 public:
-    inline static const QString DefaultFileName = QStringLiteral("History.sqlite");
-
-    // Opens (creating and migrating) the store at `location`: a file path.
-    // Null with `error` set when it cannot be opened.
-    static std::unique_ptr<TFleetStore> Open(const QString& location, QString& error);
+    // Opens the store of the history address `history` (the history
+    // setting's text: empty for History.sqlite in `programFolder`) and brings
+    // its schema up to date. Null with `error` set when it cannot.
+    static std::unique_ptr<TFleetStore> Open(const QString& history, const QString& programFolder, QString& error);
+    explicit TFleetStore(std::unique_ptr<THistoryConnection> connection);
     ~TFleetStore();
     TFleetStore(const TFleetStore&) = delete;
     TFleetStore& operator=(const TFleetStore&) = delete;
+
+    THistoryBackend Backend() const { return connection_->Backend(); }
 
     // Everything below belongs to the fleet `fleet` (its file's path).
     TSiteStatus Status(const QString& fleet, const QString& site);
@@ -80,15 +89,23 @@ public:
     std::vector<TStoredEvent> PendingEvents(const QString& fleet);
     void MarkDelivered(qint64 id, int channel);
 
-    // The schema version now in the database.
+    // Claims the site for `collector` in round `round` until `expiresMs`
+    // (ms since 1970), unless another collector holds a claim of the round
+    // that has not expired or has collected the site in it. On PostgreSQL
+    // the site's row is locked while it is claimed, and a row another
+    // collector is claiming just now is skipped, never waited for.
+    TClaim Claim(const QString& fleet, const QString& site, qint64 round, const QString& collector, qint64 nowMs,
+                 qint64 expiresMs);
+    // The claimed site has been collected in the round.
+    void ClaimDone(const QString& fleet, const QString& site, qint64 round, const QString& collector);
+
+    // The fleet tables' schema version.
     int SchemaVersion();
 
 private:
-    explicit TFleetStore(sqlite3* db);
     void Migrate();
-    void Exec(const char* sql);
 
-    sqlite3* db_;
+    std::unique_ptr<THistoryConnection> connection_;
 };
 
 } // namespace Quorvel1

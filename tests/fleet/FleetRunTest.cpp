@@ -221,7 +221,7 @@ TEST_F(FleetRunTest, MailAndWebhookCarryTheEvent)
 TEST_F(FleetRunTest, UndeliveredEventIsTriedFourTimesThenKeptForTheNextRun)
 {
     QString error;
-    auto store = TFleetStore::Open(Path("History.sqlite"), error);
+    auto store = TFleetStore::Open("sqlite://" + Path("History.sqlite"), "/", error);
     ASSERT_TRUE(store) << error.toStdString();
     TSiteRunRecord run;
     run.Site = "Store 12";
@@ -259,12 +259,12 @@ TEST_F(FleetRunTest, RoundCollectsEverySiteTellsItsNewsOnceAndAgainNothing)
                              MakeSite("east", &shared), MakeSite("west", &shared),
                              MakeSite("dead", nullptr, false, Path("no-such-port"))};
     const QString fleet = Path("fleet.ini");
-    WriteFile(fleet, QString("[Fleet]\nJobs=4\nOptions=GF\nHistory=fleet.sqlite\n"
+    WriteFile(fleet, QString("[Fleet]\nJobs=4\nOptions=GF\nHistory=sqlite://%3\n"
                              "[Notify]\nMail=ops@example.com\nFrom=fleet@example.com\nSmtp=%1\nWebhook=%2\n"
                              "[Site North]\nFile=north/north.ste\n[Site South]\nFile=south/south.ste\n"
                              "[Site Full]\nFile=full/full.ste\n[Site East]\nFile=east/east.ste\n"
                              "[Site West]\nFile=west/west.ste\n[Site Dead]\nFile=dead/dead.ste\n")
-                         .arg(Receivers::Get().Smtp(), Receivers::Get().Webhook())
+                         .arg(Receivers::Get().Smtp(), Receivers::Get().Webhook(), Path("fleet.sqlite"))
                          .toUtf8());
 
     const AppTest::TProgramRun first = RunProgram({"fleet", "run", fleet});
@@ -308,7 +308,7 @@ TEST_F(FleetRunTest, RoundCollectsEverySiteTellsItsNewsOnceAndAgainNothing)
     // The sites on one line took turns; the others ran beside them.
     {
         QString error;
-        auto store = TFleetStore::Open(Path("fleet.sqlite"), error);
+        auto store = TFleetStore::Open("sqlite://" + Path("fleet.sqlite"), "/", error);
         ASSERT_TRUE(store) << error.toStdString();
         const TSiteStatus east = store->Status(fleet, "East");
         const TSiteStatus west = store->Status(fleet, "West");

@@ -4,6 +4,8 @@
 #include "fleet/FleetStatus.h"
 #include "fleet/FleetStore.h"
 #include "fleet/RetryPolicy.h"
+#include "history/HistoryAddress.h"
+#include "support/PgCluster.h"
 #include "support/TempFolder.h"
 
 #include <QJsonArray>
@@ -20,12 +22,22 @@ namespace {
 const QString Fleet = QStringLiteral("/srv/fleet.ini");
 const QDateTime T0 = QDateTime(QDate(2026, 12, 12), QTime(2, 15), Qt::UTC);
 
-class FleetStoreTest : public testing::Test {
+// Every store test runs on both back ends: an SQLite file of its own, or a
+// new database on the test program's PostgreSQL server.
+class FleetStoreTest : public testing::TestWithParam<THistoryBackend> {
 protected:
+    void SetUp() override
+    {
+        if (GetParam() == THistoryBackend::PostgreSql && !QuorvelTest::PgCluster::Installed())
+            GTEST_SKIP() << "PostgreSQL 15 is not installed (scripts/setup.sh installs it)";
+        address = GetParam() == THistoryBackend::Sqlite ? HistorySqliteScheme + folder.file("History.sqlite")
+                                                        : QuorvelTest::SharedPgCluster().NewDatabase();
+    }
+
     std::unique_ptr<TFleetStore> Open()
     {
         QString error;
-        auto store = TFleetStore::Open(folder.file("History.sqlite"), error);
+        auto store = TFleetStore::Open(address, folder.path() + "/", error);
         EXPECT_TRUE(store) << error.toStdString();
         return store;
     }
@@ -52,6 +64,7 @@ protected:
     }
 
     QuorvelTest::TempFolder folder;
+    QString address;
 };
 
 class ManualFleetClock final : public TFleetClock {
@@ -62,7 +75,7 @@ public:
 
 } // namespace
 
-TEST_F(FleetStoreTest, StatusOfASiteNeverCollectedIsEmpty)
+TEST_P(FleetStoreTest, StatusOfASiteNeverCollectedIsEmpty)
 {
     auto store = Open();
     const TSiteStatus status = store->Status(Fleet, "north");
@@ -72,7 +85,8 @@ TEST_F(FleetStoreTest, StatusOfASiteNeverCollectedIsEmpty)
     EXPECT_EQ(store->SchemaVersion(), 1);
 }
 
-TEST_F(FleetStoreTest, LastAttemptLastSuccessAndAlarmsOfTheLastCollection)
+
+TEST_P(FleetStoreTest, LastAttemptLastSuccessAndAlarmsOfTheLastCollection)
 {
     {
         auto store = Open();
@@ -97,7 +111,7 @@ TEST_F(FleetStoreTest, LastAttemptLastSuccessAndAlarmsOfTheLastCollection)
     EXPECT_TRUE(store->Notices(Fleet, "south").empty());
 }
 
-TEST_F(FleetStoreTest, EventsWaitPerChannelUntilDelivered)
+TEST_P(FleetStoreTest, EventsWaitPerChannelUntilDelivered)
 {
     auto store = Open();
     store->RecordRun(Fleet, Run("north", true, T0), {}, {Event("alarm_raised"), Event("alarm_cleared")}, true, true);
@@ -118,14 +132,38 @@ TEST_F(FleetStoreTest, EventsWaitPerChannelUntilDelivered)
     EXPECT_TRUE(store->PendingEvents("/other/fleet.ini").empty());
 }
 
-TEST_F(FleetStoreTest, StoreThatCannotBeOpenedSaysWhere)
+TEST(FleetStoreOpenTest, StoreThatCannotBeOpenedSaysWhere)
 {
+    QuorvelTest::TempFolder folder;
     QString error;
-    EXPECT_FALSE(TFleetStore::Open(folder.file("missing/folder/History.sqlite"), error));
+    EXPECT_FALSE(TFleetStore::Open(HistorySqliteScheme + folder.file("missing/folder/History.sqlite"), "/", error));
     EXPECT_TRUE(error.contains("missing/folder/History.sqlite")) << error.toStdString();
+    EXPECT_FALSE(TFleetStore::Open("fleet.sqlite", "/", error));
+    EXPECT_TRUE(error.contains("is not a history store")) << error.toStdString();
 }
 
-TEST_F(FleetStoreTest, StatusRowsAsJsonCsvAndTable)
+TEST_P(FleetStoreTest, ClaimsKeepCollectorsApartAndExpire)
+{
+    auto store = Open();
+    // A holds the site in round 7 until 10 s.
+    EXPECT_EQ(store->Claim(Fleet, "north", 7, "A", 0, 10'000), TClaim::Taken);
+    EXPECT_EQ(store->Claim(Fleet, "north", 7, "B", 5'000, 15'000), TClaim::Held);
+    EXPECT_EQ(store->Claim(Fleet, "south", 7, "B", 5'000, 15'000), TClaim::Taken); // another site
+    EXPECT_EQ(store->Claim("/other/fleet.ini", "north", 7, "B", 5'000, 15'000), TClaim::Taken);
+    // A died: its claim expires and B takes the site over.
+    EXPECT_EQ(store->Claim(Fleet, "north", 7, "B", 10'001, 20'000), TClaim::Taken);
+    store->ClaimDone(Fleet, "north", 7, "A"); // too late: not A's any more
+    EXPECT_EQ(store->Claim(Fleet, "north", 7, "C", 12'000, 22'000), TClaim::Held);
+    store->ClaimDone(Fleet, "north", 7, "B");
+    // Collected in round 7: nobody collects it again in that round, even
+    // after the claim's time.
+    EXPECT_EQ(store->Claim(Fleet, "north", 7, "C", 30'000, 40'000), TClaim::Done);
+    EXPECT_EQ(store->Claim(Fleet, "north", 8, "C", 30'000, 40'000), TClaim::Taken);
+    // A claim still running from an older round keeps a new round out.
+    EXPECT_EQ(store->Claim(Fleet, "north", 9, "D", 35'000, 45'000), TClaim::Held);
+}
+
+TEST_P(FleetStoreTest, StatusRowsAsJsonCsvAndTable)
 {
     auto store = Open();
     store->RecordRun(Fleet, Run("north", true, T0, {{3, {"SENSOR FAILURE"}}}), {}, {}, false, false);
@@ -174,6 +212,11 @@ TEST_F(FleetStoreTest, StatusRowsAsJsonCsvAndTable)
     EXPECT_TRUE(table[2].contains("failed stale")) << table[2].toStdString();
     EXPECT_TRUE(table[3].contains("never stale")) << table[3].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FleetStoreTest, testing::Values(THistoryBackend::Sqlite, THistoryBackend::PostgreSql),
+                         [](const testing::TestParamInfo<THistoryBackend>& info) {
+                             return info.param == THistoryBackend::Sqlite ? "Sqlite" : "PostgreSql";
+                         });
 
 TEST(RetryPolicyTest, TriesAgainAfterOneTwoAndFourSecondsThenGivesUp)
 {
