@@ -13,6 +13,7 @@ namespace {
 
 constexpr char KnownLetters[] = {
     OptionLetter::Automatic, OptionLetter::ErrorLog, OptionLetter::Remote, OptionLetter::Local,
+    OptionLetter::Network,
     OptionLetter::Download,  OptionLetter::Alarms,   OptionLetter::Trips,  OptionLetter::ClearAlarms,
     OptionLetter::SetTime,   OptionLetter::StayOpen,
 };
@@ -110,7 +111,9 @@ QString UsageText(const QString& programName)
                "     launch file and end after the run (needs no display)\n"
                "  J  open the error log also without A\n"
                "  R  connect through the modem\n"
-               "  L  connect through the serial port (wins over R)\n"
+               "  L  connect through the serial port (wins over R and N)\n"
+               "  N  connect to the site's network address (tcp:// or rfc2217://;\n"
+               "     wins over R)\n"
                "  G  download the log\n"
                "  F  collect the units' alarms into the error log\n"
                "  P  with F: also collect the units' trips\n"

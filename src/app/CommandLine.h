@@ -11,7 +11,8 @@ namespace OptionLetter {
 constexpr char Automatic = 'A';   // no user: errors to the error log, launch file, end after the run
 constexpr char ErrorLog = 'J';    // open the error log also without 'A'
 constexpr char Remote = 'R';      // connect through the modem
-constexpr char Local = 'L';       // connect through the serial port; wins over 'R'
+constexpr char Local = 'L';       // connect through the serial port; wins over 'R' and 'N'
+constexpr char Network = 'N';     // connect to the site's network address; wins over 'R'
 constexpr char Download = 'G';    // download the log
 constexpr char Alarms = 'F';      // collect the units' alarms into the error log
 constexpr char Trips = 'P';       // with 'F': also collect the trips

@@ -96,7 +96,7 @@ bool TConnectSequence::OpenLink()
     // The link takes the call's data port over and closes it in the end.
     const int handle = CommHandle;
     CommHandle = -1;
-    link_.Open(handle, Remote ? QString() : settings_.LocalPort);
+    link_.Open(handle, Remote ? QString() : PortName.isEmpty() ? settings_.LocalPort : PortName);
     Connected = link_.Connect();
     if (Connected)
         LoggerPresent = logger_.Open();

@@ -100,6 +100,9 @@ public:
     int32_t UnattendedLimit = 0;
 
     bool Remote = false;
+    // The line of a connection that is not remote: the site's network
+    // address for Connect Network; empty for the "LocalPort" setting.
+    QString PortName;
     bool ModemUp = false;       // the modem call is connected
     bool Connected = false;     // the link is connected
     bool LoggerPresent = false; // the logger answered after the connect

@@ -155,9 +155,13 @@ bool TQuorvelW::RunLaunch(const QString& options, const QString& sitePath)
 // Without a connection nothing else is tried and the run has failed.
 bool TQuorvelW::RunLaunchCommands(QString& logPath)
 {
-    if (!HasOption(OptionLetter::Remote) && !HasOption(OptionLetter::Local))
+    const bool local = HasOption(OptionLetter::Local);
+    const bool network = HasOption(OptionLetter::Network);
+    if (!local && !network && !HasOption(OptionLetter::Remote))
         return false;
-    if (!Connect(!HasOption(OptionLetter::Local)))
+    // L wins over N, N over R.
+    const bool connected = local ? Connect(false) : network ? ConnectNetwork() : Connect(true);
+    if (!connected)
         return false;
 
     bool succeeded = true;

@@ -40,6 +40,7 @@ public:
     static inline const QString UntitledName = QStringLiteral("Untitled");
     static inline const QString SiteFileExt = QStringLiteral(".ste");
     static inline const QString SettingsFileName = QStringLiteral("QuorvelW.ini");
+    static inline const QString NoAddressText = QStringLiteral("The site has no network address");
     // The scheduling weight of the unit alarm and trip jobs.
     static constexpr int StandingJobPeriod = 50;
     // How long one command's job may run in an automatic run before it is
@@ -111,6 +112,9 @@ public:
     // routine that use the network. Virtual so that the launch routine's
     // order and outcome can be followed without a site.
     virtual bool Connect(bool remote);
+    // Connects through the site's network address (the "Address" key);
+    // without one, says so and fails.
+    virtual bool ConnectNetwork();
     virtual bool Disconnect();
     virtual bool DownloadLog();
     // Collected only into the error log: false without one.
@@ -144,6 +148,7 @@ public:
     std::unique_ptr<QFile> ErrLog; // append mode, every write reaches the file at once
     QString Options;               // the option word with its "-", or empty
     bool ModemCall = false;        // a modem call to the site is up
+    bool NetworkLine = false;      // the connection is through the site's network address
     bool Online = false;           // the link to the interface unit is connected
     bool LoggerPresent = false;    // the connection found the site's logger
     bool Automatic = false;        // option 'A': no user at the screen
@@ -165,6 +170,7 @@ private:
     bool ReportDownloadFailure(std::uint8_t failure);
     void MakeModem();
     void PrepareLink();
+    bool ConnectVia(bool remote, const QString& portName);
     void MakeStandingJobs();
     void CloseConnection();
     void AttachSiteDevices();

@@ -12,6 +12,7 @@
 #include "jobs/RunnerPause.h"
 #include "logger/LogIF.h"
 #include "modem/TapiModem.h"
+#include "serial/NetLineOptions.h"
 #include "settings/Properties.h"
 #include "site/SiteExt.h"
 #include "units/DjScanUnits.h"
@@ -37,6 +38,20 @@ const QString SureText = QStringLiteral("Are you sure?");
 // controller runs the same sequence itself.
 bool TQuorvelW::Connect(bool remote)
 {
+    return ConnectVia(remote, QString());
+}
+
+bool TQuorvelW::ConnectNetwork()
+{
+    if (site_->Address.isEmpty()) {
+        ReportError(NoAddressText);
+        return false;
+    }
+    return ConnectVia(false, site_->Address);
+}
+
+bool TQuorvelW::ConnectVia(bool remote, const QString& portName)
+{
     try {
         PrepareLink();
     } catch (const Exception& e) {
@@ -48,6 +63,7 @@ bool TQuorvelW::Connect(bool remote)
     TConnectSequence sequence(*link_, *logger_, *site_, *properties_, modem_.get(),
                               [this](const QString& message) { ReportError(message); });
     sequence.Begin(remote);
+    sequence.PortName = portName;
     if (Automatic)
         sequence.UnattendedLimit = UnattendedConnectLimit;
     if (Automatic || !view_.RunConnectDialog(sequence))
@@ -55,6 +71,7 @@ bool TQuorvelW::Connect(bool remote)
 
     ModemCall = sequence.ModemUp;
     Online = sequence.Connected;
+    NetworkLine = Online && !portName.isEmpty();
     LoggerPresent = sequence.LoggerPresent;
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
@@ -74,6 +91,10 @@ void TQuorvelW::PrepareLink()
     }
     link_->SetBaudRate(site_->ComSpeed);
     link_->SetTimeouts(site_->ComTimeouts);
+    const Pelk::TNetSlackParse slack = Pelk::ParseNetSlack(site_->NetSlack);
+    if (!slack.Error.isEmpty())
+        throw Exception(slack.Error);
+    link_->SetNetLineOptions(slack.Options);
 }
 
 // The runner is paused before the link is touched: it breaks off its step and
@@ -86,6 +107,7 @@ bool TQuorvelW::Disconnect()
         return true;
     const bool wasOnline = Online;
     Online = false;
+    NetworkLine = false;
     CloseConnection();
     if (wasOnline && ConnectTime.isValid())
         WriteErrLog(QStringLiteral("Online: %1\n")
@@ -131,6 +153,14 @@ void TQuorvelW::ConnectionLost()
 {
     if (!Online)
         return;
+    // A network connection that dropped says why where the link status
+    // shows OFFLINE.
+    const QString why = link_->LostReason();
+    if (!why.isEmpty()) {
+        view_.SetStatusText(why, StatusPanel::Status);
+        if (Automatic)
+            WriteErrLog(why + QLatin1Char('\n'));
+    }
     if (ModemCall && modem_ && link_->CarrierLost()) {
         modem_->CallDropped();
         view_.SetStatusText(modem_->GetStatus(), StatusPanel::Status);

@@ -11,6 +11,7 @@
 #include "comms/LanMessage.h"
 #include "comms/LinkClock.h"
 #include "comms/LinkWaiter.h"
+#include "serial/NetLineOptions.h"
 
 #include <QString>
 
@@ -115,8 +116,12 @@ public:
     void Open(int handle, const QString& name);
     // Takes over a line made elsewhere (a test's scripted line).
     void Open(std::unique_ptr<TSerialLine> line);
-    // How named ports are opened; the termios port unless replaced.
+    // How named ports are opened; by their names (serial/LineOpener.h)
+    // unless replaced.
     void SetLineFactory(LineFactory factory);
+    // The connect bound and the slack of a network line opened by name.
+    void SetNetLineOptions(const TNetLineOptions& options);
+    const TNetLineOptions& NetLineOptions() const { return netOptions_; }
     void Close();
     bool IsOpen() const;
     bool Connect();
@@ -131,6 +136,13 @@ public:
     // connected anew).
     bool LineDead() const { return lineDead_.load(); }
     bool CarrierLost() const { return carrierLost_.load(); }
+    // Why the line was lost for good (a network connection that dropped);
+    // empty while it is not, or when it was a modem call's carrier.
+    QString LostReason() const
+    {
+        std::lock_guard lock(portMutex_);
+        return lostReason_;
+    }
     uint16_t GetDescriptor(uint16_t slotAddress) const;
     void TimeLink();
 
@@ -224,6 +236,7 @@ private:
     void AdoptLine(std::unique_ptr<TSerialLine> line);
     void ReleasePort();
     void CarrierGone();
+    void LineGone(const QString& why);
     void MarkLineDead();
 
     // Units across the LAN; the interface unit's own memory needs none of this.
@@ -254,6 +267,8 @@ private:
     std::unique_ptr<TLinkClock> ownClock_;
     TLinkClock* clock_;
     LineFactory lineFactory_;
+    TNetLineOptions netOptions_;
+    QString lostReason_; // guarded by portMutex_
     mutable std::mutex portMutex_; // Abort (any thread) against Open/Close
 };
 

@@ -6,6 +6,7 @@
 #include "comms/PelkExceptions.h"
 #include "comms/PelkTrace.h"
 #include "comms/TimeoutList.h"
+#include "serial/LineOpener.h"
 #include "serial/SerialPort.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,11 @@ void TMestraIF::SetBaudRate(int32_t baud)
     BaudRate = usable ? uint32_t(baud) : DefaultBaudRate;
 }
 
+void TMestraIF::SetNetLineOptions(const TNetLineOptions& options)
+{
+    netOptions_ = options;
+}
+
 void TMestraIF::SetLineFactory(LineFactory factory)
 {
     lineFactory_ = std::move(factory);
@@ -86,15 +92,20 @@ void TMestraIF::Open(int handle, const QString& name)
         // the transfers at once, not leave them to time out and reset.
         port->WatchCarrier([this] { CarrierGone(); });
         AdoptLine(std::move(port));
-    } else if (lineFactory_) {
-        AdoptLine(lineFactory_(name, BaudRate));
-    } else {
-        std::unique_ptr<TSerialPort> port = TSerialPort::Open(name, BaudRate);
-        // Reads on the UI thread (connect, timing test) keep the windows alive.
-        if (Waiter.PumpsEvents())
-            port->SetEventPump(processEvents);
-        AdoptLine(std::move(port));
+        return;
     }
+    std::unique_ptr<TSerialLine> line =
+        lineFactory_ ? lineFactory_(name, BaudRate) : OpenNamedLine(name, BaudRate, netOptions_);
+    // Reads on the UI thread (connect, timing test) keep the windows alive.
+    if (Waiter.PumpsEvents())
+        line->SetEventPump(processEvents);
+    // A line that is gone for good (a network connection the server closed)
+    // ends the transfers at once, as a dropped call does.
+    line->WatchLoss([this](const QString& why) { LineGone(why); });
+    AdoptLine(std::move(line));
+    // A network line connects now, with its steps shown as a dial's are;
+    // Abort (the connect dialog's Cancel) ends the wait at once.
+    Port->Establish([this](const QString& step) { SetStatus(step); });
 }
 
 void TMestraIF::Open(std::unique_ptr<TSerialLine> line)
@@ -133,12 +144,25 @@ void TMestraIF::ReleasePort()
     }
     lineDead_ = false;
     carrierLost_ = false;
+    std::lock_guard lock(portMutex_);
+    lostReason_.clear();
 }
 
 void TMestraIF::CarrierGone()
 {
     carrierLost_ = true;
     TraceLine(TSerialPort::CarrierLostText);
+    MarkLineDead();
+}
+
+void TMestraIF::LineGone(const QString& why)
+{
+    {
+        std::lock_guard lock(portMutex_);
+        lostReason_ = why;
+    }
+    TraceLine(why);
+    carrierLost_ = true;
     MarkLineDead();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The seam between the link and whatever carries its bytes: a termios port
-// opened by name, a descriptor adopted from a modem call, or a scripted fake
-// in tests. The link sees only this interface.
+// opened by name, a descriptor adopted from a modem call, a network line
+// (a raw TCP stream or RFC 2217), or a scripted fake in tests. The link sees
+// only this interface.
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace Pelk {
 
@@ -43,6 +47,21 @@ public:
     // too, until ClearCancel. Called from the UI thread while a worker waits.
     virtual void Cancel() = 0;
     virtual void ClearCancel() = 0;
+
+    // Brings the line up where that takes a wait of its own (a network
+    // connection and its negotiation), telling its steps through `status`.
+    // Cancel ends the wait at once. Lines that are up when made do nothing.
+    virtual void Establish(const std::function<void(const QString& step)>& /*status*/) {}
+
+    // `lost` is called once, with the reason the user is shown, on the
+    // thread that found it, when the line is gone for good (the server closed
+    // the connection, the path died); every later transfer then raises at
+    // once. Lines that cannot tell do nothing.
+    virtual void WatchLoss(std::function<void(const QString& why)> /*lost*/) {}
+
+    // Keeps the calling thread's user interface alive during waits: reads
+    // and writes on this same thread run `pump` between short waits.
+    virtual void SetEventPump(std::function<void()> /*pump*/) {}
 };
 
 } // namespace Pelk

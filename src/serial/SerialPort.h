@@ -92,7 +92,7 @@ public:
     // Keeps the calling thread's user interface alive during waits: Read and
     // Write called on this same thread run `pump` between short poll slices.
     // An empty function removes the pump.
-    void SetEventPump(std::function<void()> pump);
+    void SetEventPump(std::function<void()> pump) override;
 
     // The speed constant a baud rate maps to: the highest standard rate at or
     // below it, clamped to 110..115200.

@@ -64,10 +64,17 @@ public:
     TIniInt IniComSpeed{SiteSection, QStringLiteral("ComSpeed"), -1};
     TIniInt IniModemDev{SiteSection, QStringLiteral("ModemDev"), -1};
     TIniString IniComTimeouts{SiteSection, QStringLiteral("ComTimeouts"), QString()};
+    // The site's network address ("tcp://HOST:PORT", "rfc2217://HOST:PORT")
+    // and the network slack ("RESPONSE,INTERBYTE[,CONNECT]" in ms); written only when
+    // set or already in the file, so files without them stay as they were.
+    TIniString IniAddress{SiteSection, QStringLiteral("Address"), QString()};
+    TIniString IniNetSlack{SiteSection, QStringLiteral("NetSlack"), QString()};
 
     std::array<TUnitRecord, UnitRecordCount> UnitTable;
     QString LastLog;     // path of the last log file downloaded
     QString ComTimeouts; // the link's time-out list; empty for the default
+    QString Address;     // the network address; empty: none
+    QString NetSlack;    // empty: the default slack (NetSlack.h)
     std::int32_t ModemDev = -1; // -1: the settings' default modem
     std::int32_t ComSpeed = -1; // -1: the default speed
     bool Modified = false;

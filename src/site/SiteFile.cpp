@@ -35,6 +35,15 @@ QString UnitSection(int n)
     return QStringLiteral("Unit") + QString::number(n);
 }
 
+// A key other tools do not know stays out of a file that never had it; one
+// already there is written even empty, so clearing it takes.
+void writeIfSetOrPresent(TIniExt& ini, const QString& section, const QString& key, const QString& value)
+{
+    const QString absent = QStringLiteral("\x01");
+    if (!value.isEmpty() || ini.ReadString(section, key, absent) != absent)
+        ini.WriteString(section, key, value);
+}
+
 } // namespace
 
 bool TSiteExt::Load(const QString& path)
@@ -87,6 +96,8 @@ void TSiteExt::NewSite()
     ClearUnits();
     LastLog.clear();
     ComTimeouts.clear();
+    Address.clear();
+    NetSlack.clear();
     ProcId = 0;
     ModemDev = -1;
     ComSpeed = -1;
@@ -108,6 +119,8 @@ bool TSiteExt::LoadIni()
     ComSpeed = IniComSpeed.Read();
     ModemDev = IniModemDev.Read();
     ComTimeouts = IniComTimeouts.Read();
+    Address = IniAddress.Read().trimmed();
+    NetSlack = IniNetSlack.Read().trimmed();
     for (int n = FirstUnitNumber; n <= LastUnitNumber; ++n) {
         const QString section = UnitSection(n);
         SetProcessorId(n, static_cast<std::uint16_t>(Ini.ReadInteger(section, KeyProcessorId, 0)));
@@ -126,6 +139,8 @@ bool TSiteExt::SaveIni()
     IniComSpeed.Write(ComSpeed);
     IniModemDev.Write(ModemDev);
     IniComTimeouts.Write(ComTimeouts);
+    writeIfSetOrPresent(Ini, SiteSection.Name(), IniAddress.Key(), Address);
+    writeIfSetOrPresent(Ini, SiteSection.Name(), IniNetSlack.Key(), NetSlack);
     for (int n = FirstUnitNumber; n <= LastUnitNumber; ++n) {
         const QString section = UnitSection(n);
         const TUnit* unit = UnitByNumber(n);

@@ -38,6 +38,26 @@ uint32_t parseBaud(const std::string& name, const std::string& value)
     return uint32_t(baud);
 }
 
+constexpr uint64_t MaxLatencyMs = 60'000;
+
+// HOST:PORT, HOST an IPv4 address, a name or a bracketed IPv6 address; PORT
+// 0 takes any free port.
+void parseTcp(SimOptions& options, const std::string& name, const std::string& value)
+{
+    const auto colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw SimUsageError(name + ": HOST:PORT is needed: " + value);
+    std::string host = value.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    const uint64_t port = parseCount(name, value.substr(colon + 1));
+    if (host.empty() || port > 65535)
+        throw SimUsageError(name + ": HOST:PORT is needed, PORT at most 65535: " + value);
+    options.Tcp = true;
+    options.TcpHost = host;
+    options.TcpPort = uint16_t(port);
+}
+
 } // namespace
 
 std::string SimOptions::Usage()
@@ -52,6 +72,10 @@ std::string SimOptions::Usage()
            "  --counts FILE       write counts as key=value lines at exit and on SIGUSR1\n"
            "  --dump-logger FILE  write the data logger's state at exit and on SIGUSR1\n"
            "  --modem             answer as a Hayes modem; the site is reached by dialling\n"
+           "  --tcp HOST:PORT     serve on a TCP port (raw bytes) instead of a pseudo-terminal;\n"
+           "                      PORT 0 takes a free port; the first line is then tcp://HOST:PORT;\n"
+           "                      a second client is told \"Port already in use\" and closed\n"
+           "  --latency-ms N      delay every byte N ms each way (a slow network path)\n"
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --corrupt RATE      probability that a sent byte is corrupted\n"
            "  --drop RATE         probability that a sent byte is lost\n"
@@ -78,6 +102,13 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& arguments)
         {"--counts", [](SimOptions& o, const std::string&, const std::string& v) { o.CountsPath = v; }},
         {"--dump-logger", [](SimOptions& o, const std::string&, const std::string& v) { o.LoggerDumpPath = v; }},
         {"--baud", [](SimOptions& o, const std::string& n, const std::string& v) { o.Baud = parseBaud(n, v); }},
+        {"--tcp", [](SimOptions& o, const std::string& n, const std::string& v) { parseTcp(o, n, v); }},
+        {"--latency-ms", [](SimOptions& o, const std::string& n, const std::string& v) {
+             const uint64_t ms = parseCount(n, v);
+             if (ms > MaxLatencyMs)
+                 throw SimUsageError(n + ": at most " + std::to_string(MaxLatencyMs) + ": " + v);
+             o.LatencyMs = uint32_t(ms);
+         }},
         {"--seed", [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.Seed = parseCount(n, v); }},
         {"--corrupt",
          [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.CorruptRate = parseRate(n, v); }},

@@ -23,6 +23,10 @@ struct SimOptions {
     std::string LoggerDumpPath; // the logger's state, written at exit and on SIGUSR1
     uint32_t Baud = 0;        // 0: no wire-speed pacing
     bool Modem = false;       // a Hayes modem in front of the interface unit
+    std::string TcpHost;      // --tcp: served on this TCP address instead of the port
+    uint16_t TcpPort = 0;     // 0: any free port (printed on the first line)
+    bool Tcp = false;
+    uint32_t LatencyMs = 0;   // every byte delayed this long each way
     SimFaultSettings Faults;
     SimLanFaultSettings LanFaults; // drawn from the same --seed
 

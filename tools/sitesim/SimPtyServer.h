@@ -4,10 +4,15 @@
 // the master never sees a hang-up while the program closes and reopens the
 // port. Bytes go through wire-speed pacing and fault injection; SIGTERM,
 // SIGINT and SIGHUP end Serve cleanly, SIGUSR1 asks for the counts.
+//
+// It can serve on a TCP port instead, as a serial device server's raw mode
+// does: one client at a time (a second one is told "Port already in use"
+// and closed, as ser2net does), and a path latency added to every byte.
 #include "SimFaults.h"
 #include "SimLinkProtocol.h"
 #include "SimPacer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -46,6 +51,14 @@ public:
     // Sends `bytes` that nothing received asked for (a modem's late result).
     void Send(const std::vector<uint8_t>& bytes, SimPacer::TimePoint at);
 
+    // Serves on a TCP port from now on: listens on `host`:`port` (0: a free
+    // one) and gives the address as "tcp://HOST:PORT". Raises
+    // std::runtime_error when it cannot.
+    std::string ListenTcp(const std::string& host, uint16_t port);
+    // Every byte reaches the other end this much later, each way.
+    void SetLatency(std::chrono::milliseconds latency) { latency_ = latency; }
+    static constexpr const char* BusyText = "Port already in use\r\n";
+
     // Serves until a termination signal; `countsRequested` runs on SIGUSR1.
     void Serve(const std::function<void()>& countsRequested);
 
@@ -60,6 +73,11 @@ private:
     };
 
     void openPseudoTerminal();
+    // The descriptor the bytes go through: the port's master, or the TCP
+    // client (-1 while none is connected).
+    int io() const { return listener_ >= 0 ? client_ : master_; }
+    void acceptClient();
+    void dropClient();
     void takeSignals();
     void removeLink();
     bool handleSignal(const std::function<void()>& countsRequested); // false: stop
@@ -75,6 +93,9 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int signals_ = -1;
+    int listener_ = -1;
+    int client_ = -1;
+    std::chrono::milliseconds latency_{0};
     std::string portPath_;
     std::string linkPath_;
     std::deque<TimedByte> input_;

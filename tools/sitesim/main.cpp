@@ -30,6 +30,9 @@ int serve(const SimOptions& options)
     SimPtyServer server(link, faults, options.Baud);
     if (!options.LinkPath.empty())
         server.MakeLink(options.LinkPath);
+    if (options.Tcp)
+        server.ListenTcp(options.TcpHost, options.TcpPort);
+    server.SetLatency(std::chrono::milliseconds(options.LatencyMs));
 
     // The LAN, its units and the data logger, on one clock.
     SimSite site(*memory, scenario, options.LanFaults, options.Faults.Seed, SimPacer::Clock::now(),

@@ -18,6 +18,7 @@
 #include "logger/gui/LBLogDevs.h"
 #include "modem/gui/ModemConfigDialog.h"
 #include "settings/Properties.h"
+#include "serial/NetLineOptions.h"
 #include "site/SiteExt.h"
 #include "units/gui/DlgDbg.h"
 #include "units/gui/DlgEESets.h"
@@ -68,6 +69,7 @@ constexpr const char* PanelDescriptions[3] = {QT_TRANSLATE_NOOP("TFQw", "Status"
 const QString LinkTextLocal = QStringLiteral("LOCAL");
 const QString LinkTextRemote = QStringLiteral("REMOTE");
 const QString LinkTextOffline = QStringLiteral("OFFLINE");
+const QString LinkTextNetwork = QStringLiteral("NETWORK");
 
 // A hint "short|long" gives the tool tip and the status bar text; a hint
 // without "|" serves as both.
@@ -158,6 +160,8 @@ void TFQw::BuildActions()
                                  "actConnectLocal", [c] { c->ConnectCommand(false); });
     actConnectRemote = MakeAction(tr("Connect &Remote"), tr("Connect through modem"),
                                   "actConnectRemote", [c] { c->ConnectCommand(true); });
+    actConnectNetwork = MakeAction(tr("Connect &Network"), tr("Connect through the site's network address"),
+                                   "actConnectNetwork", [c] { c->ConnectNetworkCommand(); });
     actDisconnect = MakeAction(tr("&Disconnect"), tr("Terminate current connection"),
                                "actDisconnect", [c] { c->controller_->Disconnect(); });
     actExit = MakeAction(tr("E&xit"), tr("Exit application"), "actExit", [c] { c->close(); });
@@ -202,6 +206,8 @@ void TFQw::BuildActions()
                            [c] { c->controller_->NewSiteCommand(); });
     tbDial = MakeAction(tr("Dial remote site"), tr("Dial remote site"), "tbDial",
                         [c] { c->ConnectCommand(true); });
+    tbConnectNetwork = MakeAction(tr("Connect network"), tr("Connect through the site's network address"),
+                                  "tbConnectNetwork", [c] { c->ConnectNetworkCommand(); });
     tbHangUp = MakeAction(tr("Hang-up"), tr("Hang-up (disconnect)"), "tbHangUp",
                           [c] { c->controller_->Disconnect(); });
     tbDownload = MakeAction(tr("Download log data"), tr("Download log data"), "tbDownload", [c] {
@@ -216,6 +222,7 @@ void TFQw::BuildActions()
         {tbExit, TToolGlyph::Exit}};
     for (const auto& [action, glyph] : glyphs)
         action->setIcon(ToolGlyphIcon(glyph));
+    tbConnectNetwork->setIcon(QIcon::fromTheme(QStringLiteral("network-wired"), ToolGlyphIcon(TToolGlyph::Dial)));
     // Save and New site are hidden until the idle rules say otherwise; New
     // site stays hidden.
     tbSave->setVisible(false);
@@ -233,7 +240,7 @@ void TFQw::BuildMenus()
     site->setObjectName(QStringLiteral("menuSite"));
     site->addActions({actNew, actOpen, actSave, actSaveAs});
     site->addSeparator();
-    site->addActions({actConnectLocal, actConnectRemote, actDisconnect});
+    site->addActions({actConnectLocal, actConnectRemote, actConnectNetwork, actDisconnect});
     site->addSeparator();
     site->addAction(actExit);
     site->addSeparator();
@@ -270,7 +277,7 @@ void TFQw::BuildToolBar()
     bar->setFixedHeight(ToolBarHeight);
     bar->setIconSize(QSize(ToolGlyphSize, ToolGlyphSize));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addActions({tbOpen, tbSave, tbNewSite, tbDial, tbHangUp, tbDownload});
+    bar->addActions({tbOpen, tbSave, tbNewSite, tbDial, tbConnectNetwork, tbHangUp, tbDownload});
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
@@ -286,12 +293,19 @@ QWidget* TFQw::BuildSiteTab()
     edDescription->setObjectName(QStringLiteral("edDescription"));
     edTelephone = new QLineEdit(page);
     edTelephone->setObjectName(QStringLiteral("edTelephone"));
+    edAddress = new QLineEdit(page);
+    edAddress->setObjectName(QStringLiteral("edAddress"));
+    edAddress->setPlaceholderText(QStringLiteral("tcp://HOST:PORT or rfc2217://HOST:PORT"));
     for (QLineEdit* field : {edDescription, edTelephone}) {
         field->setMaxLength(TSite::TextLength);
         field->installEventFilter(this);
     }
-    // Connect Remote follows the telephone field as it is typed.
+    edAddress->installEventFilter(this);
+    // Connect Remote and Connect Network follow their fields as they are typed.
     connect(edTelephone, &QLineEdit::textChanged, this, &TFQw::ApplyIdleRules);
+    connect(edAddress, &QLineEdit::textChanged, this, &TFQw::ApplyIdleRules);
+    lblNetSlackText = new QLabel(page);
+    lblNetSlackText->setObjectName(QStringLiteral("lblNetSlackText"));
     lblOptions = new QLabel(tr("Options"), page);
     lblOptions->setObjectName(QStringLiteral("lblOptions"));
     lblOptionsText = new QLabel(page);
@@ -308,10 +322,18 @@ QWidget* TFQw::BuildSiteTab()
     grid->addWidget(edDescription, 0, 1);
     grid->addWidget(telephone, 1, 0);
     grid->addWidget(edTelephone, 1, 1);
-    grid->addWidget(lblOptions, 2, 0);
-    grid->addWidget(lblOptionsText, 2, 1);
-    grid->addWidget(lblDebug, 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    auto* address = new QLabel(tr("Address"), page);
+    address->setBuddy(edAddress);
+    grid->addWidget(address, 2, 0);
+    grid->addWidget(edAddress, 2, 1);
+    auto* slack = new QLabel(tr("Network slack"), page);
+    slack->setBuddy(lblNetSlackText);
+    grid->addWidget(slack, 3, 0);
+    grid->addWidget(lblNetSlackText, 3, 1);
+    grid->addWidget(lblOptions, 4, 0);
+    grid->addWidget(lblOptionsText, 4, 1);
+    grid->addWidget(lblDebug, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(1, 1);
     return page;
 }
@@ -441,6 +463,13 @@ void TFQw::ConnectCommand(bool remote)
     RefillLogDevices();
 }
 
+void TFQw::ConnectNetworkCommand()
+{
+    StoreFieldsToSite();
+    controller_->ConnectNetwork();
+    RefillLogDevices();
+}
+
 void TFQw::ShowProperties()
 {
     if (!dlgProps_)
@@ -517,6 +546,8 @@ void TFQw::ApplyIdleRules()
     for (QAction* remote : {actConnectRemote, tbDial})
         remote->setEnabled(offline && telephone);
     actConnectLocal->setEnabled(offline);
+    for (QAction* network : {actConnectNetwork, tbConnectNetwork})
+        network->setEnabled(offline && !edAddress->text().trimmed().isEmpty());
     for (QAction* disconnect : {actDisconnect, tbHangUp})
         disconnect->setEnabled(online);
     actProperties->setEnabled(offline);
@@ -530,7 +561,10 @@ void TFQw::ApplyIdleRules()
     menuTools->menuAction()->setVisible(false);
     actRunTiming->setEnabled(online);
 
-    const QString link = offline ? LinkTextOffline : (c.ModemCall ? LinkTextRemote : LinkTextLocal);
+    const QString link = offline        ? LinkTextOffline
+                         : c.ModemCall  ? LinkTextRemote
+                         : c.NetworkLine ? LinkTextNetwork
+                                         : LinkTextLocal;
     SetStatusText(link, StatusPanel::LinkStatus);
     SetSiteMapActive(online && pages_->currentWidget() == sbMap_);
 }
@@ -553,6 +587,13 @@ void TFQw::RefreshFromSite()
     const TSiteExt& site = controller_->Site();
     edDescription->setText(site.DescriptionText());
     edTelephone->setText(site.TelephoneText());
+    edAddress->setText(site.Address);
+    const Pelk::TNetSlackParse slack = Pelk::ParseNetSlack(site.NetSlack);
+    lblNetSlackText->setText(slack.Error.isEmpty()
+                                 ? tr("+%1 ms response, +%2 ms between bytes")
+                                       .arg(slack.Options.ResponseSlack.count())
+                                       .arg(slack.Options.InterByteSlack.count())
+                                 : slack.Error);
     edDescription->setMaxLength(TSite::TextLength);
     edTelephone->setMaxLength(TSite::TextLength);
     lbUnits->RefreshAll();
@@ -586,6 +627,7 @@ void TFQw::StoreFieldsToSite()
     TSiteExt& site = controller_->Site();
     site.SetDescription(edDescription->text());
     site.SetTelephone(edTelephone->text());
+    site.Address = edAddress->text().trimmed();
 }
 
 void TFQw::UpdateCaption(const QString& caption)
@@ -791,7 +833,7 @@ bool TFQw::event(QEvent* event)
 bool TFQw::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && controller_
-        && (watched == edDescription || watched == edTelephone)) {
+        && (watched == edDescription || watched == edTelephone || watched == edAddress)) {
         controller_->Site().SetModified(true);
         ApplyIdleRules();
     } else if (event->type() == QEvent::Resize

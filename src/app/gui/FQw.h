@@ -141,6 +141,7 @@ private:
     void RunCommand(const std::function<void()>& command);
     void NotAvailable(const QString& what);
     void ConnectCommand(bool remote);
+    void ConnectNetworkCommand();
     void ShowProperties();
     void ShowAbout();
     void ShowMemoryViewer();
@@ -175,6 +176,7 @@ private:
     QAction* actSaveAs = nullptr;
     QAction* actConnectLocal = nullptr;
     QAction* actConnectRemote = nullptr;
+    QAction* actConnectNetwork = nullptr;
     QAction* actDisconnect = nullptr;
     QAction* actExit = nullptr;
     QAction* actProperties = nullptr;
@@ -196,6 +198,7 @@ private:
     QAction* tbSave = nullptr;
     QAction* tbNewSite = nullptr;
     QAction* tbDial = nullptr;
+    QAction* tbConnectNetwork = nullptr;
     QAction* tbHangUp = nullptr;
     QAction* tbDownload = nullptr;
     QAction* tbExit = nullptr;
@@ -210,6 +213,8 @@ private:
     TDlgUnitX* unitView_ = nullptr;
     QLineEdit* edDescription = nullptr;
     QLineEdit* edTelephone = nullptr;
+    QLineEdit* edAddress = nullptr;
+    QLabel* lblNetSlackText = nullptr;
     QLabel* lblOptions = nullptr;
     QLabel* lblOptionsText = nullptr;
     QLabel* lblDebug = nullptr;
