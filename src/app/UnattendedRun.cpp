@@ -4,8 +4,10 @@
 #include "app/QuorvelView.h"
 #include "app/QuorvelW.h"
 #include "base/ProgramFolder.h"
+#include "settings/IniText.h"
 #include "settings/Properties.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -15,13 +17,24 @@
 
 namespace Quorvel1 {
 
-QString LaunchLineName(const QString& options, const QString& localPort)
+QString LaunchLineName(const QString& options, const QString& localPort, const QString& address)
 {
     if (HasOptionLetter(options, OptionLetter::Local))
         return localPort;
+    if (HasOptionLetter(options, OptionLetter::Network))
+        return address.trimmed();
     if (HasOptionLetter(options, OptionLetter::Remote))
         return ModemLineName;
     return QString();
+}
+
+QString SiteAddressOf(const QString& sitePath)
+{
+    const QFileInfo info(sitePath);
+    QFile file(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return IniText::Parse(file.readAll()).Value(QStringLiteral("Site"), QStringLiteral("Address")).value_or(QString());
 }
 
 int RunUnattended(const QStringList& arguments, std::chrono::milliseconds lockWait)
@@ -36,7 +49,7 @@ int RunUnattended(const QStringList& arguments, std::chrono::milliseconds lockWa
         settings.Load();
         const TCommandLine line = ParseCommandLine(arguments, settings.LastSite);
         sitePath = line.SitePath.isEmpty() ? QString() : QFileInfo(line.SitePath).absoluteFilePath();
-        lineName = LaunchLineName(line.Options, settings.LocalPort);
+        lineName = LaunchLineName(line.Options, settings.LocalPort, sitePath.isEmpty() ? QString() : SiteAddressOf(sitePath));
     }
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
     const auto left = [&deadline] {

@@ -23,8 +23,13 @@ int RunUnattended(const QStringList& arguments,
                   std::chrono::milliseconds lockWait = std::chrono::seconds(RunLockWaitS));
 
 // The line a launch run with the option word `options` uses: the local port
-// with 'L', the modem ("modem") with 'R', none (empty) without either.
-QString LaunchLineName(const QString& options, const QString& localPort);
+// with 'L', else the site's network address with 'N', else the modem
+// ("modem") with 'R'; none (empty) without any of them.
+QString LaunchLineName(const QString& options, const QString& localPort, const QString& address);
+
+// The "Address" of the site file `sitePath` (section "Site" of its ini file
+// beside it), read before the site is opened; empty when there is none.
+QString SiteAddressOf(const QString& sitePath);
 inline const QString ModemLineName = QStringLiteral("modem");
 
 } // namespace Quorvel1

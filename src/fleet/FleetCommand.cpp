@@ -1,6 +1,7 @@
 #include "fleet/FleetCommand.h"
 
 #include "app/RunLock.h"
+#include "app/UnattendedRun.h"
 #include "base/Exception.h"
 #include "history/HistoryError.h"
 #include "base/ProgramFolder.h"
@@ -168,7 +169,7 @@ int RunRound(const QStringList& arguments, const QString& program)
         TProperties settings(ProgramFolder());
         settings.Load();
         for (const TFleetSite& site : fleet->Sites)
-            setup.Lines.push_back(ChooseSiteLine(ReadSiteAddress(site.File), settings.LocalPort));
+            setup.Lines.push_back(ChooseSiteLine(SiteAddressOf(site.File), settings.LocalPort));
     }
 
     // Collectors that share a server store share rounds: a round is the

@@ -131,7 +131,7 @@ void RunFleetRound(const TFleetFile& fleet, const TFleetRoundSetup& setup,
             auto run = std::make_unique<TRunningSite>();
             run->Index = *slot;
             const QString stem = setup.RunFolder + SiteFileStem(site.Name);
-            run->Arguments = {site.File, site.Options.isEmpty() ? fleet.Options : site.Options, line.Letter, line.Port,
+            run->Arguments = {site.File, site.Options.isEmpty() ? fleet.Options : site.Options, line.Letter,
                               stem + QStringLiteral(".launch"), stem + QStringLiteral(".errors.txt"),
                               stem + QStringLiteral(".report")};
             QFile::remove(run->Arguments.Report);

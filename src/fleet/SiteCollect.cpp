@@ -75,7 +75,6 @@ public:
 const QString SiteOption = QStringLiteral("--site");
 const QString OptionsOption = QStringLiteral("--options");
 const QString LineOption = QStringLiteral("--line");
-const QString PortOption = QStringLiteral("--port");
 const QString LaunchOption = QStringLiteral("--launch-file");
 const QString ErrorLogOption = QStringLiteral("--error-log");
 const QString ReportOption = QStringLiteral("--report");
@@ -85,8 +84,6 @@ const QString ReportOption = QStringLiteral("--report");
 QStringList TSiteRunArguments::ToArguments() const
 {
     QStringList out{SiteOption, Site, OptionsOption, Options, LineOption, QString(QLatin1Char(LineLetter))};
-    if (!Port.isEmpty())
-        out << PortOption << Port;
     out << LaunchOption << LaunchFile << ErrorLogOption << ErrorLog << ReportOption << Report;
     return out;
 }
@@ -109,8 +106,6 @@ TSiteRunArguments TSiteRunArguments::FromArguments(const QStringList& arguments,
             out.Options = value;
         else if (key == LineOption)
             line = value;
-        else if (key == PortOption)
-            out.Port = value;
         else if (key == LaunchOption)
             out.LaunchFile = value;
         else if (key == ErrorLogOption)
@@ -122,10 +117,10 @@ TSiteRunArguments TSiteRunArguments::FromArguments(const QStringList& arguments,
             return out;
         }
     }
-    if (line == QLatin1String("L") || line == QLatin1String("R"))
+    if (line == QLatin1String("L") || line == QLatin1String("N") || line == QLatin1String("R"))
         out.LineLetter = line.at(0).toLatin1();
     else
-        error = QStringLiteral("--line must be L or R");
+        error = QStringLiteral("--line must be L, N or R");
     if (error.isEmpty() && (out.Site.isEmpty() || out.LaunchFile.isEmpty() || out.ErrorLog.isEmpty() || out.Report.isEmpty()))
         error = QStringLiteral("--site, --launch-file, --error-log and --report are needed");
     return out;
@@ -139,9 +134,7 @@ int RunFleetSite(const TSiteRunArguments& arguments, std::chrono::milliseconds l
     {
         TProperties settings(folder);
         settings.Load();
-        lineName = arguments.LineLetter == OptionLetter::Remote
-                       ? ModemLineName
-                       : (arguments.Port.isEmpty() ? settings.LocalPort : arguments.Port);
+        lineName = LaunchLineName(QString(QLatin1Char(arguments.LineLetter)), settings.LocalPort, SiteAddressOf(sitePath));
     }
     const auto start = std::chrono::steady_clock::now();
     TRunLock siteLock(TRunLock::SitePath(folder, sitePath));
@@ -164,13 +157,10 @@ int RunFleetSite(const TSiteRunArguments& arguments, std::chrono::milliseconds l
     const qint64 errorLogStart = QFileInfo(arguments.ErrorLog).size();
     THeadlessView view;
     TFleetSiteController controller(view);
-    // This run's port and error log stand in for the settings' only while
-    // it runs: the settings written back at the end are the user's own.
-    const QString userPort = controller.Properties().LocalPort;
+    // This run's error log stands in for the setting's only while it runs:
+    // the settings written back at the end are the user's own.
     const QString userErrorLog = controller.Properties().ErrorLog;
     const QString userLastSite = controller.Properties().LastSite;
-    if (!arguments.Port.isEmpty())
-        controller.Properties().LocalPort = arguments.Port;
     controller.Properties().ErrorLog = arguments.ErrorLog;
     bool succeeded = false;
     try {
@@ -181,7 +171,6 @@ int RunFleetSite(const TSiteRunArguments& arguments, std::chrono::milliseconds l
     } catch (const std::exception& e) {
         controller.report.Errors.append(QStringLiteral("Start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    controller.Properties().LocalPort = userPort;
     controller.Properties().ErrorLog = userErrorLog;
     controller.QueryClose();
     // Saving the site made it the last site; a fleet run is no user's.

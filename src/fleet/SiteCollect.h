@@ -13,8 +13,7 @@ namespace Quorvel1 {
 struct TSiteRunArguments {
     QString Site;       // the site file
     QString Options;    // launch letters without 'A' and the line's letter
-    char LineLetter = 0; // 'L' or 'R'
-    QString Port;       // the port for 'L' instead of the setting's; may be empty
+    char LineLetter = 0; // 'L', 'N' or 'R'
     QString LaunchFile;
     QString ErrorLog;
     QString Report;

@@ -156,11 +156,12 @@ class LaunchLineNameTest : public testing::TestWithParam<LineNameCase> {};
 
 TEST_P(LaunchLineNameTest, LocalWinsOverRemoteAndNoneWithoutEither)
 {
-    EXPECT_EQ(LaunchLineName(GetParam().options, "/dev/ttyS3"), GetParam().expected);
+    EXPECT_EQ(LaunchLineName(GetParam().options, "/dev/ttyS3", "tcp://10.0.0.7:4001"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, LaunchLineNameTest,
                          testing::Values(LineNameCase{"-ALG", "/dev/ttyS3"}, LineNameCase{"-ARLG", "/dev/ttyS3"},
+                                         LineNameCase{"-ANLG", "/dev/ttyS3"}, LineNameCase{"-ARNG", "tcp://10.0.0.7:4001"},
                                          LineNameCase{"-ARG", "modem"}, LineNameCase{"-AG", ""},
                                          LineNameCase{"", ""}));
 

@@ -63,7 +63,6 @@ struct LineCase {
     const char* localPort;
     const char* name;
     char letter;
-    const char* port;
 };
 
 class SiteLineTest : public testing::TestWithParam<LineCase> {};
@@ -74,11 +73,10 @@ TEST_P(SiteLineTest, AddressThenLocalPortThenModem)
     const TSiteLine line = ChooseSiteLine(c.address, c.localPort);
     EXPECT_EQ(line.Name, c.name);
     EXPECT_EQ(line.Letter, c.letter);
-    EXPECT_EQ(line.Port, c.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SiteLineTest,
-                         testing::Values(LineCase{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB1", 'L', "/dev/ttyUSB1"},
-                                         LineCase{" tcp://10.0.0.5:4001 ", "", "tcp://10.0.0.5:4001", 'L', "tcp://10.0.0.5:4001"},
-                                         LineCase{"", "/dev/ttyS0", "/dev/ttyS0", 'L', ""},
-                                         LineCase{"  ", "", "modem", 'R', ""}));
+                         testing::Values(LineCase{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB1", 'N'},
+                                         LineCase{" tcp://10.0.0.5:4001 ", "", "tcp://10.0.0.5:4001", 'N'},
+                                         LineCase{"", "/dev/ttyS0", "/dev/ttyS0", 'L'},
+                                         LineCase{"  ", "", "modem", 'R'}));
