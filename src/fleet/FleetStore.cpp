@@ -219,6 +219,28 @@ int TFleetStore::SchemaVersion()
 // downloads a fleet makes are imported into them.
 void TFleetStore::Migrate()
 {
+    // Two collectors that open a new server store at the same moment would
+    // both create the schema tables (CREATE TABLE IF NOT EXISTS is no guard
+    // against a concurrent create); one migrates at a time.
+    struct TMigrationLock {
+        THistoryConnection& connection;
+        bool pg;
+        TMigrationLock(THistoryConnection& c) : connection(c), pg(c.Backend() == THistoryBackend::PostgreSql)
+        {
+            if (pg)
+                connection.ExecuteScript("SELECT pg_advisory_lock(7251027)");
+        }
+        ~TMigrationLock()
+        {
+            if (pg) {
+                try {
+                    connection.ExecuteScript("SELECT pg_advisory_unlock(7251027)");
+                } catch (const EHistoryError&) {
+                    // The lock goes with the session anyway.
+                }
+            }
+        }
+    } lock(*connection_);
     MigrateHistory(*connection_);
     const int newest = std::end(FleetMigrations)[-1].Version;
     if (SchemaVersion() == newest)
