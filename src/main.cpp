@@ -9,6 +9,7 @@
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
 #include "fleet/FleetCommand.h"
+#include "fleet/gui/DlgFleet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -91,6 +92,11 @@ int main(int argc, char** argv)
     // The toolkit has taken its own options out of the command line.
     QStringList remaining = QCoreApplication::arguments();
     remaining.removeFirst();
+    TFQw::FleetWindowOpener = [](QWidget* parent) {
+        auto* dialog = new TDlgFleet(QCoreApplication::applicationFilePath(), TDlgFleet::LastFleetFile(), parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    };
     TFQw window(remaining);
     window.show();
     return app.exec();

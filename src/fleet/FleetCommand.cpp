@@ -32,7 +32,7 @@ const QString FleetWord = QStringLiteral("fleet");
 constexpr qint64 ClaimSlackS = 30;
 
 const char* const FleetUsage =
-    "Usage: quorvel fleet run FLEET.ini\n"
+    "Usage: quorvel fleet run FLEET.ini [--site NAME]...\n"
     "       quorvel fleet status FLEET.ini [--json|--csv]\n";
 
 void Out(const QByteArray& text)
@@ -137,12 +137,29 @@ TSiteRunRecord RecordOf(const TSiteOutcome& outcome)
 
 int RunRound(const QStringList& arguments, const QString& program)
 {
-    if (arguments.size() != 1 || arguments.front().startsWith(QLatin1String("--")))
-        return Mistake(QStringLiteral("fleet run needs the fleet file and nothing else"));
+    QString path;
+    QStringList only;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--site") && i + 1 < arguments.size())
+            only.append(arguments[++i]);
+        else if (arguments[i].startsWith(QLatin1String("--")) || !path.isEmpty())
+            return Mistake(QStringLiteral("fleet run: unexpected argument %1").arg(arguments[i]));
+        else
+            path = arguments[i];
+    }
+    if (path.isEmpty())
+        return Mistake(QStringLiteral("fleet run needs the fleet file"));
     int status = FleetExit::Ok;
-    const std::optional<TFleetFile> fleet = LoadFleet(arguments.front(), status);
+    const std::optional<TFleetFile> fleet = LoadFleet(path, status);
     if (!fleet)
         return status;
+    std::vector<std::size_t> chosen;
+    for (const QString& name : only) {
+        const TFleetSite* site = fleet->FindSite(name);
+        if (!site)
+            return Mistake(QStringLiteral("fleet run: the fleet has no site %1").arg(name));
+        chosen.push_back(std::size_t(site - fleet->Sites.data()));
+    }
     const std::unique_ptr<TFleetStore> store = OpenStore(*fleet);
     if (!store)
         return FleetExit::Failed;
@@ -165,6 +182,7 @@ int RunRound(const QStringList& arguments, const QString& program)
     TFleetRoundSetup setup;
     setup.Program = program;
     setup.RunFolder = FleetRunFolder(fleet->Path);
+    setup.Only = chosen;
     {
         TProperties settings(ProgramFolder());
         settings.Load();
@@ -179,7 +197,9 @@ int RunRound(const QStringList& arguments, const QString& program)
     // still keep two runs of one site apart.
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
     const qint64 periodMs = qint64(fleet->PeriodHours) * 3600 * 1000;
-    const qint64 round = store->Backend() == THistoryBackend::PostgreSql ? startMs / periodMs : startMs;
+    // Sites named on the command line are collected now, whatever the round.
+    const qint64 round =
+        store->Backend() == THistoryBackend::PostgreSql && chosen.empty() ? startMs / periodMs : startMs;
     const QString collector = CollectorName();
     const qint64 claimMs = (qint64(fleet->SiteLimitS) + ClaimSlackS) * 1000;
     setup.Claim = [&](std::size_t index) -> QString {

@@ -338,6 +338,7 @@ class FleetCommandMistakeTest : public AppFixture, public testing::WithParamInte
 TEST_P(FleetCommandMistakeTest, EndsWithStatusTwoAndSaysWhatIsWrong)
 {
     WriteFile(Path("bad.ini"), "[Fleet]\nJobs=lots\n[Site A]\nFile=a.ste\n");
+    WriteFile(Path("good.ini"), "[Site A]\nFile=a.ste\n");
     QStringList arguments;
     for (const QString& a : GetParam().arguments)
         arguments.append(a.startsWith("@") ? Path(a.mid(1)) : a);
@@ -352,6 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CommandMistake{"NoCommand", {"fleet"}, "fleet needs a command"},
                     CommandMistake{"UnknownCommand", {"fleet", "walk", "x.ini"}, "unknown fleet command walk"},
                     CommandMistake{"RunWithoutFile", {"fleet", "run"}, "fleet run needs the fleet file"},
+                    CommandMistake{"RunUnknownSite", {"fleet", "run", "@good.ini", "--site", "B"}, "the fleet has no site B"},
+                    CommandMistake{"RunTwoFiles", {"fleet", "run", "@good.ini", "@bad.ini"}, "unexpected argument"},
                     CommandMistake{"StatusUnknownOption", {"fleet", "status", "@bad.ini", "--xml"}, "unexpected argument --xml"},
                     CommandMistake{"FleetFileLine", {"fleet", "run", "@bad.ini"}, "bad.ini:2: Jobs must be a whole number"},
                     CommandMistake{"MissingFleetFile", {"fleet", "status", "@none.ini"}, "cannot read the fleet file"}),

@@ -242,6 +242,11 @@ void TFQw::BuildMenus()
     site->addSeparator();
     site->addActions({actConnectLocal, actConnectRemote, actConnectNetwork, actDisconnect});
     site->addSeparator();
+    if (FleetWindowOpener) {
+        QAction* fleet = site->addAction(tr("&Fleet..."), this, [this] { FleetWindowOpener(this); });
+        fleet->setObjectName(QStringLiteral("actFleet"));
+        site->addSeparator();
+    }
     site->addAction(actExit);
     site->addSeparator();
     site->addAction(actProperties);
