@@ -157,10 +157,10 @@ int RunFleetSite(const TSiteRunArguments& arguments, std::chrono::milliseconds l
     const qint64 errorLogStart = QFileInfo(arguments.ErrorLog).size();
     THeadlessView view;
     TFleetSiteController controller(view);
-    // This run's error log stands in for the setting's only while it runs:
-    // the settings written back at the end are the user's own.
-    const QString userErrorLog = controller.Properties().ErrorLog;
-    const QString userLastSite = controller.Properties().LastSite;
+    // This run's error log stands in for the setting's. The settings are
+    // never written back: a fleet run is no user's session (it would make
+    // its site the last site), and the settings file's lock, taken by many
+    // runs ending together, would keep each waiting for seconds.
     controller.Properties().ErrorLog = arguments.ErrorLog;
     bool succeeded = false;
     try {
@@ -171,11 +171,9 @@ int RunFleetSite(const TSiteRunArguments& arguments, std::chrono::milliseconds l
     } catch (const std::exception& e) {
         controller.report.Errors.append(QStringLiteral("Start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    controller.Properties().ErrorLog = userErrorLog;
-    controller.QueryClose();
-    // Saving the site made it the last site; a fleet run is no user's.
-    controller.Properties().LastSite = userLastSite;
-    controller.Properties().Save();
+    // The end of an unattended run but for the settings: a changed site is
+    // saved (no question is asked in automatic mode), the line dropped.
+    controller.ConfirmSaveChanges();
     controller.Closing();
 
     report = controller.report;
