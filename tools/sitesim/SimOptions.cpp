@@ -11,6 +11,7 @@ namespace SiteSim {
 namespace {
 
 constexpr uint64_t MaxBaud = 4'000'000;
+constexpr uint64_t MaxTimeScale = 100'000; // a week in six seconds
 
 // Counts are read as the scenario's numbers are, and may not be negative.
 uint64_t parseCount(const std::string& name, const std::string& value)
@@ -58,6 +59,14 @@ void parseTcp(SimOptions& options, const std::string& name, const std::string& v
     options.TcpPort = uint16_t(port);
 }
 
+uint32_t parseTimeScale(const std::string& name, const std::string& value)
+{
+    const uint64_t scale = parseCount(name, value);
+    if (scale < 1 || scale > MaxTimeScale)
+        throw SimUsageError(name + ": from 1 to " + std::to_string(MaxTimeScale) + ": " + value);
+    return uint32_t(scale);
+}
+
 } // namespace
 
 std::string SimOptions::Usage()
@@ -76,6 +85,7 @@ std::string SimOptions::Usage()
            "                      PORT 0 takes a free port; the first line is then tcp://HOST:PORT;\n"
            "                      a second client is told \"Port already in use\" and closed\n"
            "  --latency-ms N      delay every byte N ms each way (a slow network path)\n"
+           "  --time-scale N      the site's time (logger clock, plant) runs N times real time\n"
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --corrupt RATE      probability that a sent byte is corrupted\n"
            "  --drop RATE         probability that a sent byte is lost\n"
@@ -109,6 +119,8 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& arguments)
                  throw SimUsageError(n + ": at most " + std::to_string(MaxLatencyMs) + ": " + v);
              o.LatencyMs = uint32_t(ms);
          }},
+        {"--time-scale",
+         [](SimOptions& o, const std::string& n, const std::string& v) { o.TimeScale = parseTimeScale(n, v); }},
         {"--seed", [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.Seed = parseCount(n, v); }},
         {"--corrupt",
          [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.CorruptRate = parseRate(n, v); }},

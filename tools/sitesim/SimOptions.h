@@ -27,6 +27,7 @@ struct SimOptions {
     uint16_t TcpPort = 0;     // 0: any free port (printed on the first line)
     bool Tcp = false;
     uint32_t LatencyMs = 0;   // every byte delayed this long each way
+    uint32_t TimeScale = 1;   // site seconds (logger, plant) per real second
     SimFaultSettings Faults;
     SimLanFaultSettings LanFaults; // drawn from the same --seed
 
