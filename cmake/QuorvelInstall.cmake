@@ -11,6 +11,9 @@ install(FILES ${QUORVEL_PACKAGING_DIR}/quorvel.desktop DESTINATION ${CMAKE_INSTA
 install(FILES ${QUORVEL_PACKAGING_DIR}/quorvel.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${QUORVEL_PACKAGING_DIR}/quorvel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Fleet collection on a schedule: a user's service and timer per fleet file.
+install(FILES ${QUORVEL_PACKAGING_DIR}/quorvel-fleet@.service ${QUORVEL_PACKAGING_DIR}/quorvel-fleet@.timer
+        DESTINATION lib/systemd/user)
 
 # Manual pages carry the project's version and are installed compressed, as
 # Debian's policy asks; -n leaves the name and time out of the gzip header,

@@ -32,6 +32,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql-15
   libmosquitto-dev mosquitto mosquitto-clients
   python3-aiosmtpd openssl poppler-utils
+  libcurl4-openssl-dev  # fleet notifications: mail over SMTP and webhooks over HTTP(S)
   ccache
 )
 

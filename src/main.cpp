@@ -14,6 +14,8 @@
 #include "app/SettingsCommand.h"
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
+#include "fleet/FleetCommand.h"
+#include "fleet/gui/DlgFleet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,6 +65,12 @@ int main(int argc, char** argv)
     if (IsSettingsCommand(arguments))
         return RunSettingsCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    // The fleet commands collect many sites and report on them: no window.
+    if (IsFleetCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        Describe(app);
+        return RunFleetCommand(arguments, QCoreApplication::applicationFilePath());
+    }
     // Everything about the command line is settled before the toolkit sees
     // it: a mistake there is a message and an exit status, never an abort
     // inside the toolkit.
@@ -102,6 +110,11 @@ int main(int argc, char** argv)
     // The toolkit has taken its own options out of the command line.
     QStringList remaining = QCoreApplication::arguments();
     remaining.removeFirst();
+    TFQw::FleetWindowOpener = [](QWidget* parent) {
+        auto* dialog = new TDlgFleet(QCoreApplication::applicationFilePath(), TDlgFleet::LastFleetFile(), parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    };
     TFQw window(remaining);
     window.show();
     return app.exec();

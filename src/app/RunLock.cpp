@@ -1,5 +1,6 @@
 #include "app/RunLock.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <fcntl.h>
@@ -23,9 +24,26 @@ QString LockErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString LockFileName(const QString& folder, const char* kind, const QString& key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return folder + TRunLock::FilePrefix + QLatin1String(kind) + QLatin1Char('-') + QString::fromLatin1(digest)
+           + TRunLock::FileExt;
+}
+
 } // namespace
 
-TRunLock::TRunLock(const QString& path) : path_(path)
+QString TRunLock::SitePath(const QString& folder, const QString& sitePath)
+{
+    return LockFileName(folder, "site", sitePath);
+}
+
+QString TRunLock::LinePath(const QString& folder, const QString& lineName)
+{
+    return LockFileName(folder, "line", lineName);
+}
+
+TRunLock::TRunLock(const QString& path, const QString& holder) : path_(path), holder_(holder)
 {
 }
 
@@ -53,8 +71,9 @@ bool TRunLock::Acquire(std::chrono::milliseconds limit)
             return false;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
-            failure_ = QStringLiteral("another run in the same program folder has not ended after %1 s "
-                                      "(it holds %2); this run gives up")
+            failure_ = QStringLiteral("another run %1 has not ended after %2 s "
+                                      "(it holds %3); this run gives up")
+                           .arg(holder_)
                            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
                            .arg(path_);
             return false;

@@ -1,8 +1,10 @@
 #pragma once
-// Unattended runs that share a program folder take turns. Two supervisors
-// that start the program at the same minute (two sites, one modem) would
-// otherwise fight over the port and overwrite each other's launch file. A
-// run holds an exclusive lock (flock) on the lock file QW1Run.lock in the
+// Unattended runs of one site take turns, and so do runs on one line (the
+// same port, the one modem). Two supervisors that start the program at the
+// same minute for one site, or for two sites behind one modem, would
+// otherwise fight over the port and the site's files; runs of different
+// sites on different lines go ahead side by side. A run holds an exclusive
+// lock (flock) on its site's lock file and its line's lock file in the
 // program folder for its whole life; the next run waits for it. The system
 // drops the lock when the process ends, however it ends, so a crashed run
 // never blocks the ones after it.
@@ -19,10 +21,19 @@ constexpr int RunLockWaitS = 1200;
 
 class TRunLock {
 public:
-    static inline const QString FileName = QStringLiteral("QW1Run.lock");
+    static inline const QString FilePrefix = QStringLiteral("QW1Run-");
+    static inline const QString FileExt = QStringLiteral(".lock");
 
-    // The lock file `path`, created when missing; not locked yet.
-    explicit TRunLock(const QString& path);
+    // The lock file of a site (by its absolute path) and of a line (by its
+    // name: a port, or "modem"), in `folder` (ending with "/"). The name
+    // carries a digest of the key, so any path makes a valid file name.
+    static QString SitePath(const QString& folder, const QString& sitePath);
+    static QString LinePath(const QString& folder, const QString& lineName);
+
+    // The lock file `path`, created when missing; not locked yet. `holder`
+    // says whose run it stands for in the message of a wait that ran out
+    // ("of the same site").
+    explicit TRunLock(const QString& path, const QString& holder = QStringLiteral("of the same site"));
     // Releases the lock.
     ~TRunLock();
     TRunLock(const TRunLock&) = delete;
@@ -40,6 +51,7 @@ private:
     bool TryLock();
 
     QString path_;
+    QString holder_;
     int fd_ = -1;
     bool held_ = false;
     QString failure_;

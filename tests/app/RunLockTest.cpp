@@ -74,30 +74,100 @@ TEST_F(RunLockTest, TwoRunsStartedTogetherTakeTurnsAndEachWritesItsOwnLaunchFile
     EXPECT_LT(firstOnline, secondHeader) << errors.toStdString();
 }
 
-TEST_F(RunLockTest, RunThatDoesNotGetItsTurnInTimeSaysSoAndTouchesNothing)
+// Whichever lock an earlier run holds, the site's or the line's, the later
+// run waits its bound, says which in one line and touches nothing.
+struct HeldLockCase {
+    const char* name;
+    bool siteLock; // else the line's
+    const char* options;
+    const char* message;
+};
+
+class RunLockHeldTest : public RunLockTest, public testing::WithParamInterface<HeldLockCase> {};
+
+TEST_P(RunLockHeldTest, RunThatDoesNotGetItsTurnInTimeSaysSoAndTouchesNothing)
 {
-    TRunLock earlier(ProgramFolder() + TRunLock::FileName);
+    const HeldLockCase& c = GetParam();
+    const QString site = Path("north.ste");
+    WriteFile(site, EmptySiteFile("North store"));
+    StoreSetting("Settings/Comms/LocalPort", Path("no-such-port"));
+    TRunLock earlier(c.siteLock ? TRunLock::SitePath(ProgramFolder(), site)
+                                : TRunLock::LinePath(ProgramFolder(), Path("no-such-port")));
     ASSERT_TRUE(earlier.Acquire(0ms)) << earlier.Failure().toStdString();
     const QByteArray earlierLaunch = "0\n/sites/first.ste\n/sites/4660A01.LOG\n";
     WriteFile(LaunchPath(), earlierLaunch);
-    const QString site = Path("north.ste");
-    WriteFile(site, EmptySiteFile("North store"));
 
     testing::internal::CaptureStderr();
-    const int status = RunUnattended({"-A", site}, 300ms);
+    const int status = RunUnattended({c.options, site}, 300ms);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(errors.rfind("quorvel: another run in the same program folder has not ended", 0), 0u) << errors;
+    EXPECT_EQ(errors.rfind(c.message, 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(ReadFile(LaunchPath()), earlierLaunch);
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
     EXPECT_EQ(ReadFile(site), EmptySiteFile("North store"));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Locks, RunLockHeldTest,
+    testing::Values(HeldLockCase{"Site", true, "-A", "quorvel: another run of the same site has not ended"},
+                    HeldLockCase{"SiteWithLine", true, "-AL", "quorvel: another run of the same site has not ended"},
+                    HeldLockCase{"Line", false, "-AL", "quorvel: another run on the same line has not ended"}),
+    [](const testing::TestParamInfo<HeldLockCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunLockTest, RunsOfOtherSitesOnOtherLinesDoNotWait)
+{
+    const QString site = Path("north.ste");
+    WriteFile(site, EmptySiteFile("North store"));
+    StoreSetting("Settings/Comms/LocalPort", Path("north-port"));
+    TRunLock otherSite(TRunLock::SitePath(ProgramFolder(), Path("south.ste")));
+    TRunLock otherLine(TRunLock::LinePath(ProgramFolder(), Path("south-port")));
+    TRunLock modem(TRunLock::LinePath(ProgramFolder(), ModemLineName));
+    ASSERT_TRUE(otherSite.Acquire(0ms));
+    ASSERT_TRUE(otherLine.Acquire(0ms));
+    ASSERT_TRUE(modem.Acquire(0ms));
+
+    // Connecting fails (the port is missing), but the run got its turn at once.
+    EXPECT_EQ(RunUnattended({"-AL", site}, 0ms), 1);
+    EXPECT_EQ(ReadFile(LaunchPath()), "1\n" + site.toUtf8() + "\n\n");
+}
+
+TEST(RunLockNames, EachSiteAndLineHasItsOwnFileInTheFolder)
+{
+    const QString a = TRunLock::SitePath("/pf/", "/sites/a.ste");
+    EXPECT_EQ(a, TRunLock::SitePath("/pf/", "/sites/a.ste"));
+    EXPECT_NE(a, TRunLock::SitePath("/pf/", "/sites/b.ste"));
+    EXPECT_NE(a, TRunLock::LinePath("/pf/", "/sites/a.ste"));
+    EXPECT_NE(TRunLock::LinePath("/pf/", "/dev/ttyS0"), TRunLock::LinePath("/pf/", "/dev/ttyS1"));
+    for (const QString& path : {a, TRunLock::LinePath("/pf/", "tcp://10.0.0.1:4001")}) {
+        EXPECT_TRUE(path.startsWith("/pf/QW1Run-")) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(".lock")) << path.toStdString();
+        EXPECT_FALSE(path.mid(4).contains('/')) << path.toStdString();
+    }
+}
+
+struct LineNameCase {
+    const char* options;
+    const char* expected;
+};
+
+class LaunchLineNameTest : public testing::TestWithParam<LineNameCase> {};
+
+TEST_P(LaunchLineNameTest, LocalWinsOverRemoteAndNoneWithoutEither)
+{
+    EXPECT_EQ(LaunchLineName(GetParam().options, "/dev/ttyS3", "tcp://10.0.0.7:4001"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, LaunchLineNameTest,
+                         testing::Values(LineNameCase{"-ALG", "/dev/ttyS3"}, LineNameCase{"-ARLG", "/dev/ttyS3"},
+                                         LineNameCase{"-ANLG", "/dev/ttyS3"}, LineNameCase{"-ARNG", "tcp://10.0.0.7:4001"},
+                                         LineNameCase{"-ARG", "modem"}, LineNameCase{"-AG", ""},
+                                         LineNameCase{"", ""}));
+
 TEST_F(RunLockTest, TheTurnPassesWhenTheEarlierRunEnds)
 {
-    const QString path = ProgramFolder() + TRunLock::FileName;
+    const QString path = TRunLock::SitePath(ProgramFolder(), Path("x.ste"));
     auto earlier = std::make_unique<TRunLock>(path);
     ASSERT_TRUE(earlier->Acquire(0ms));
     TRunLock later(path);

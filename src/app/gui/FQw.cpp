@@ -311,6 +311,11 @@ void TFQw::BuildMenus()
     site->addActions({actConnectLocal, actConnectRemote, actConnectNetwork, actDisconnect});
     connect(site, &QMenu::aboutToShow, this, [this, site] { FillRecentSites(*site, actConnectLocal); });
     site->addSeparator();
+    if (FleetWindowOpener) {
+        QAction* fleet = site->addAction(tr("&Fleet..."), this, [this] { FleetWindowOpener(this); });
+        fleet->setObjectName(QStringLiteral("actFleet"));
+        site->addSeparator();
+    }
     site->addAction(actExit);
     site->addSeparator();
     site->addAction(actProperties);

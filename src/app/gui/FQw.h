@@ -47,6 +47,10 @@ public:
     static inline const QString SiteFilter = QStringLiteral("Quorvel Site files (*.ste)");
     static constexpr int DesignWidth = 575;
     static constexpr int DesignHeight = 407;
+    // Opens the fleet window (Site > Fleet...). The fleet is a layer above
+    // the window's, so the program's front hands it in; without one the
+    // item is not shown.
+    static inline std::function<void(QWidget* parent)> FleetWindowOpener;
 
     // `arguments`: the command line after the program's name, read at the
     // first activation.
