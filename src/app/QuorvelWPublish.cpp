@@ -40,7 +40,7 @@ void TQuorvelW::StartPublishing()
     // The same job as the Clear Alarms command, without its question: the
     // user who turned commands on has answered it.
     hooks.ClearAlarms = [this](int unit) {
-        return Online && runner_->RunJob(new TDjClrAlarms(*runner_, uint8_t(unit)), false);
+        return Online && runner_->RunJob(runner_->Make<TDjClrAlarms>(uint8_t(unit)), false);
     };
     hooks.ReportError = [this](const QString& message) {
         Report(message, PublishCaption, MessageFlags::IconError | MessageFlags::Ok);

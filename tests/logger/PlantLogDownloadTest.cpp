@@ -82,7 +82,7 @@ TEST(PlantLogDownload, TheDownloadedLogShowsTheRoomItsDefrostsAndItsExcursion)
     TSiteExt site;
     site.Ini.Open(files.file("site.ini"));
     TPelkThread runner(simulator.link);
-    const bool downloaded = runner.RunJob(new TDjLogDL(runner, log, site, 0), false);
+    const bool downloaded = runner.RunJob(runner.Make<TDjLogDL>(log, site, 0), false);
     runner.StopAll();
     ASSERT_TRUE(downloaded);
 

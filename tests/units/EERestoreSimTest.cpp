@@ -58,7 +58,7 @@ protected:
         std::vector<int> addresses;
         for (int a = 0x20; a <= 0x27; ++a)
             addresses.push_back(a);
-        EXPECT_TRUE(Run(new TDjEEReadBytes(*runner, 5, *site.EEImage(5), addresses)));
+        EXPECT_TRUE(Run(Make<TDjEEReadBytes>(5, *site.EEImage(5), addresses)));
         const QString path = folder.file("before.ee");
         EXPECT_TRUE(site.EEImage(5)->Save(path));
         return path;
@@ -81,7 +81,7 @@ protected:
         std::unique_ptr<TEEFileCompare> compare = TEEFileCompare::Open(site, 5, path, error);
         EXPECT_TRUE(compare) << error.toStdString();
         if (compare) {
-            EXPECT_TRUE(Run(new TDjEEReadBytes(*runner, 5, compare->UnitImage(), compare->AddressesToRead())));
+            EXPECT_TRUE(Run(Make<TDjEEReadBytes>(5, compare->UnitImage(), compare->AddressesToRead())));
         }
         return compare;
     }
@@ -114,7 +114,7 @@ TEST_F(EERestoreSimTest, CompareListsExactlyTheThreeChangedSettingsAndRestoreWri
     EXPECT_EQ(bytes, (std::vector<std::pair<int, uint8_t>>{{0x20, 0xDB}, {0x21, 0x00}, {0x22, 0x1E}, {0x25, 0x07}}));
     auto outcome = std::make_shared<TEERestoreOutcome>(bytes);
     const uint64_t framesBefore = Count("frames_answered");
-    ASSERT_TRUE(Run(new TDjEERestore(*runner, 5, compare->UnitImage(), outcome)));
+    ASSERT_TRUE(Run(Make<TDjEERestore>(5, compare->UnitImage(), outcome)));
     runner->Pause();
 
     EXPECT_EQ(outcome->Count(TByteOutcome::Verified), 4);
@@ -161,7 +161,7 @@ TEST_F(EERestoreSimTest, ARestoreCancelledMidwaySaysWhatItWrote)
     const std::vector<TEEDifference> differences = compare->Differences();
     auto outcome = std::make_shared<TEERestoreOutcome>(TEEFileCompare::BytesToWrite(differences));
 
-    EXPECT_FALSE(Run(new CancellingRestore(*runner, compare->UnitImage(), outcome)));
+    EXPECT_FALSE(Run(Make<CancellingRestore>(compare->UnitImage(), outcome)));
     runner->Pause();
 
     EXPECT_TRUE(outcome->Cancelled);

@@ -139,7 +139,7 @@ std::unique_ptr<TEEFileCompare> TUnitSettingsTools::Open(int unit, const QString
 std::optional<std::vector<TEEDifference>> TUnitSettingsTools::Compare(TEEFileCompare& compare)
 {
     if (online()) {
-        auto* job = new TDjEEReadBytes(runner_, compare.Unit(), compare.UnitImage(), compare.AddressesToRead());
+        auto job = runner_.Make<TDjEEReadBytes>(compare.Unit(), compare.UnitImage(), compare.AddressesToRead());
         if (!runner_.RunJob(job, true))
             return std::nullopt;
     }
@@ -151,7 +151,7 @@ QStringList TUnitSettingsTools::Restore(TEEFileCompare& compare, const std::vect
     if (!online())
         return {tr(RestoreOfflineText)};
     auto outcome = std::make_shared<TEERestoreOutcome>(TEEFileCompare::BytesToWrite(differences));
-    runner_.RunJob(new TDjEERestore(runner_, compare.Unit(), compare.UnitImage(), outcome), true);
+    runner_.RunJob(runner_.Make<TDjEERestore>(compare.Unit(), compare.UnitImage(), outcome), true);
     return RestoreReport(differences, *outcome);
 }
 
