@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         Figures figures;
         const double wall = WindowBench::ClockSeconds(CLOCK_MONOTONIC);
         const double cpu = WindowBench::ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        figures.saved = runner.RunJob(new Quorvel1::TDjLogDL(runner, log, siteModel, 1), false);
+        figures.saved = runner.RunJob(runner.Make<Quorvel1::TDjLogDL>(log, siteModel, 1), false);
         if (open)
             window.Drain(); // what is still queued belongs to the download
         figures.uiCpuSeconds = WindowBench::ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu;

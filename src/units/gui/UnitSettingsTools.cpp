@@ -140,7 +140,7 @@ std::optional<std::vector<TEEDifference>> TUnitSettingsTools::Compare(TEEFileCom
 {
     if (online()) {
         auto job = runner_.Make<TDjEEReadBytes>(compare.Unit(), compare.UnitImage(), compare.AddressesToRead());
-        if (!runner_.RunJob(job, true))
+        if (!runner_.RunJob(std::move(job), true))
             return std::nullopt;
     }
     return compare.Differences();
