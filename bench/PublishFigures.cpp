@@ -139,9 +139,10 @@ void Latency(QuorvelTest::MosquittoBroker& broker, const QString& folder)
         latencies.push_back(double((since % grid).count()) / 1000.0);
     }
     std::sort(latencies.begin(), latencies.end());
+    // The job's update comes before and after each step: a step every two.
     std::vector<double> periods;
-    for (std::size_t i = 1; i < site.steps.steps.size(); ++i)
-        periods.push_back(std::chrono::duration<double, std::milli>(site.steps.steps[i] - site.steps.steps[i - 1]).count());
+    for (std::size_t i = 2; i < site.steps.steps.size(); i += 2)
+        periods.push_back(std::chrono::duration<double, std::milli>(site.steps.steps[i] - site.steps.steps[i - 2]).count());
     std::sort(periods.begin(), periods.end());
     if (latencies.empty() || periods.empty()) {
         std::printf("latency: no changes seen\n");
