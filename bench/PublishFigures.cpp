@@ -8,8 +8,8 @@
 //     the alarm job's polling period (the time between its steps).
 //  2. Processor time: thirty units and sixty logged devices whose readings
 //     change at every logger interval (every 200 ms), some alarms coming and
-//     going; the process's processor time per second of wall time with
-//     publishing and without, connected either way. The difference is the
+//     going, at 9600 baud; the process's processor time per second of wall
+//     time with publishing and without, connected either way. The difference is the
 //     publisher's cost.
 #include "app/QuorvelView.h"
 #include "app/QuorvelW.h"
@@ -187,7 +187,8 @@ void ProcessorTime(QuorvelTest::MosquittoBroker& broker, const QString& folder)
     for (int unit = 1; unit <= 30; ++unit)
         scenario += unit % 5 == 0 ? QStringLiteral("unit %1 alarm-every %2 0x0001\n").arg(unit).arg(300 + 10 * unit)
                                   : QStringLiteral("unit %1\n").arg(unit);
-    QuorvelTest::SimProcess sim({}, scenario);
+    // Paced as the connected idle figure is measured (bench_JobRunnerIdle).
+    QuorvelTest::SimProcess sim({"--baud", "9600"}, scenario);
     QuorvelTest::MqttProbe probe(broker.PlainPort(), {"quorvel/bench/#"});
     std::vector<double> with, without;
     for (int round = 0; round < CpuRounds; ++round) {
@@ -198,7 +199,7 @@ void ProcessorTime(QuorvelTest::MosquittoBroker& broker, const QString& folder)
     std::sort(with.begin(), with.end());
     std::sort(without.begin(), without.end());
     const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
-    std::printf("30 units, 60 devices, readings every 200 ms, line unpaced, %d s x %d rounds:\n",
+    std::printf("30 units, 60 devices, readings every 200 ms, 9600 baud, %d s x %d rounds:\n",
                 CpuMeasureMs / 1000, CpuRounds);
     std::printf("  connected, not publishing: %.2f %% of a core (median)\n", median(without));
     std::printf("  connected, publishing:     %.2f %% of a core (median)\n", median(with));
