@@ -8,8 +8,8 @@
 //     the alarm job's polling period (the time between its steps).
 //  2. Processor time: thirty units and sixty logged devices whose readings
 //     change at every logger interval (every 200 ms), some alarms coming and
-//     going; the process's processor time per second of wall time with
-//     publishing and without, connected either way. The difference is the
+//     going, at 9600 baud; the process's processor time per second of wall
+//     time with publishing and without, connected either way. The difference is the
 //     publisher's cost.
 #include "app/QuorvelView.h"
 #include "app/QuorvelW.h"
@@ -139,9 +139,10 @@ void Latency(QuorvelTest::MosquittoBroker& broker, const QString& folder)
         latencies.push_back(double((since % grid).count()) / 1000.0);
     }
     std::sort(latencies.begin(), latencies.end());
+    // The job's update comes before and after each step: a step every two.
     std::vector<double> periods;
-    for (std::size_t i = 1; i < site.steps.steps.size(); ++i)
-        periods.push_back(std::chrono::duration<double, std::milli>(site.steps.steps[i] - site.steps.steps[i - 1]).count());
+    for (std::size_t i = 2; i < site.steps.steps.size(); i += 2)
+        periods.push_back(std::chrono::duration<double, std::milli>(site.steps.steps[i] - site.steps.steps[i - 2]).count());
     std::sort(periods.begin(), periods.end());
     if (latencies.empty() || periods.empty()) {
         std::printf("latency: no changes seen\n");
@@ -186,7 +187,8 @@ void ProcessorTime(QuorvelTest::MosquittoBroker& broker, const QString& folder)
     for (int unit = 1; unit <= 30; ++unit)
         scenario += unit % 5 == 0 ? QStringLiteral("unit %1 alarm-every %2 0x0001\n").arg(unit).arg(300 + 10 * unit)
                                   : QStringLiteral("unit %1\n").arg(unit);
-    QuorvelTest::SimProcess sim({}, scenario);
+    // Paced as the connected idle figure is measured (bench_JobRunnerIdle).
+    QuorvelTest::SimProcess sim({"--baud", "9600"}, scenario);
     QuorvelTest::MqttProbe probe(broker.PlainPort(), {"quorvel/bench/#"});
     std::vector<double> with, without;
     for (int round = 0; round < CpuRounds; ++round) {
@@ -197,7 +199,7 @@ void ProcessorTime(QuorvelTest::MosquittoBroker& broker, const QString& folder)
     std::sort(with.begin(), with.end());
     std::sort(without.begin(), without.end());
     const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
-    std::printf("30 units, 60 devices, readings every 200 ms, line unpaced, %d s x %d rounds:\n",
+    std::printf("30 units, 60 devices, readings every 200 ms, 9600 baud, %d s x %d rounds:\n",
                 CpuMeasureMs / 1000, CpuRounds);
     std::printf("  connected, not publishing: %.2f %% of a core (median)\n", median(without));
     std::printf("  connected, publishing:     %.2f %% of a core (median)\n", median(with));

@@ -70,10 +70,32 @@ void TSitePublisher::Start()
     client_->Start();
 }
 
+// What a snapshot is made of, as plain numbers: when none of them changed,
+// nothing a subscriber sees can have, and the snapshot is not made. The
+// readings job steps many times a second on a fast line; most steps bring
+// the same words.
+std::vector<std::uint16_t> TSitePublisher::ModelWords(std::span<const std::uint16_t> readings) const
+{
+    std::vector<std::uint16_t> words(readings.begin(), readings.end());
+    words.push_back(0xFFFF); // the readings' end
+    for (int n = FirstUnitNumber; n <= LastUnitNumber; ++n) {
+        words.push_back(site_.UnitByNumber(n) ? 1 : 0);
+        words.push_back(site_.AlarmWord(n));
+        words.push_back(site_.TripWord(n));
+    }
+    for (const auto& device : site_.Devices)
+        words.push_back(std::uint16_t(device->LoggerIndex));
+    return words;
+}
+
 void TSitePublisher::Refresh(bool all)
 {
     const std::span<const std::uint16_t> readings =
         hooks_.Readings ? hooks_.Readings() : std::span<const std::uint16_t>();
+    std::vector<std::uint16_t> words = ModelWords(readings);
+    if (!all && words == modelWords_)
+        return;
+    modelWords_ = std::move(words);
     const TSiteSnapshot snapshot = SnapshotOf(site_, readings);
     const QDateTime now = hooks_.Now();
 

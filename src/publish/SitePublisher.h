@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 class QTimer;
 
@@ -95,6 +96,7 @@ private:
     void PeriodicRefresh();
     void ScheduleRefresh();
     void ReportPending();
+    std::vector<std::uint16_t> ModelWords(std::span<const std::uint16_t> readings) const;
 
     TPublishOptions options_;
     const TSiteExt& site_;
@@ -107,6 +109,7 @@ private:
     std::map<QString, TDeviceState> sentDevices_;
     QSet<QString> discoveryTopics_;
     QString discoveryKey_; // of the snapshot discovery was last sent for
+    std::vector<std::uint16_t> modelWords_; // of the last snapshot
     bool fresh_ = false;    // the jobs refreshed the site since the last periodic send
     bool reported_ = false; // a failure was reported
     QString pendingReport_; // reported when the event loop is next free
