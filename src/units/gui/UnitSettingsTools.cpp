@@ -70,6 +70,8 @@ void TUnitSettingsTools::AddTo(QMenu& menu, std::function<int()> currentUnit)
     });
     QAction* restore = menu.addAction(tr("Restore from file..."));
     restore->setObjectName(QStringLiteral("actRestoreFromFile"));
+    // Compare and report work from the saved image; a restore needs the line.
+    connect(&menu, &QMenu::aboutToShow, restore, [this, restore] { restore->setEnabled(online()); });
     connect(restore, &QAction::triggered, this, [this, currentUnit] {
         if (currentUnit() >= 0)
             RestoreFromFile(currentUnit());

@@ -156,7 +156,10 @@ TEST_F(UnitViewTest, OfflineThePopupsUnitCommandsAreDisabledAndSettingsAreNotEdi
     window.AppController()->ShowUnit(5);
     emit View().Popup()->aboutToShow();
     for (const QAction* action : View().Popup()->actions()) {
-        if (action->isSeparator() || action->text() == "Settings ...")
+        // The editor, and comparing with a file and the report, which work
+        // from the unit's saved image, stay available offline.
+        if (action->isSeparator() || action->text() == "Settings ..." || action->text() == "Compare with file..."
+            || action->text() == "Settings report...")
             continue;
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     }
