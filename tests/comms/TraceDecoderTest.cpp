@@ -11,6 +11,9 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace Pelk;
@@ -262,6 +265,53 @@ TEST(TraceSinkTest, NothingReachesADetachedSink)
     const std::vector<TTraceEvent> events = collector->Take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Text, "one");
+}
+
+} // namespace
+
+namespace {
+
+// The link writes from the job runner's worker while the window attaches
+// and detaches on the UI thread: once DetachSink returns, the old sink gets
+// nothing more (the window may free it then).
+class CountingSink : public TTraceSink {
+public:
+    void TraceEvent(TTraceEvent) override
+    {
+        if (detached.load())
+            lateEvents.fetch_add(1);
+        events.fetch_add(1);
+    }
+    std::atomic<bool> detached{false};
+    std::atomic<int> events{0};
+    std::atomic<int> lateEvents{0};
+};
+
+TEST(TraceSinkTest, NoEventReachesASinkAfterItWasDetached)
+{
+    TPelkTrace trace([] { return 0u; });
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        const uint8_t byte = 0x06;
+        while (!stop.load()) {
+            trace.Line("Rx Ack");
+            trace.Bytes(TraceReceived, &byte, 1);
+        }
+    });
+    int delivered = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto sink = std::make_shared<CountingSink>();
+        trace.AttachSink(sink);
+        while (sink->events.load() < 5)
+            std::this_thread::yield();
+        trace.DetachSink();
+        sink->detached = true;
+        EXPECT_EQ(sink->lateEvents.load(), 0);
+        delivered += sink->events.load();
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GE(delivered, 200 * 5);
 }
 
 } // namespace

@@ -70,6 +70,12 @@ void TUnitSettingsTools::AddTo(QMenu& menu, std::function<int()> currentUnit)
     });
     QAction* restore = menu.addAction(tr("Restore from file..."));
     restore->setObjectName(QStringLiteral("actRestoreFromFile"));
+    // Compare and report work from the saved image; a restore needs the line,
+    // so offline it is left out, as the unit commands are.
+    connect(&menu, &QMenu::aboutToShow, restore, [this, restore] {
+        restore->setVisible(online());
+        restore->setEnabled(online());
+    });
     connect(restore, &QAction::triggered, this, [this, currentUnit] {
         if (currentUnit() >= 0)
             RestoreFromFile(currentUnit());

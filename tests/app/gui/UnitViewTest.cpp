@@ -173,11 +173,16 @@ using TPopupStates = std::map<std::string, std::pair<bool, bool>>;
 TEST_F(UnitViewTest, OfflineThePopupLeavesOutTheUnitCommandsAndSettingsAreNotEdited)
 {
     window.AppController()->ShowUnit(5);
+    // The editor, comparing with a file and the report work from the unit's
+    // saved image, so they stay offline.
     EXPECT_EQ(PopupStates(), (TPopupStates{{"Clear Max/Mins", {true, false}},
                                            {"Clear Alarms", {false, false}},
                                            {"Clear Trips", {false, false}},
                                            {"Settings ...", {true, true}},
-                                           {"Reset Unit", {false, false}}}));
+                                           {"Reset Unit", {false, false}},
+                                           {"Compare with file...", {true, true}},
+                                           {"Settings report...", {true, true}},
+                                           {"Restore from file...", {false, false}}}));
     AppTest::TWhenModal<QDialog> neverAsked([](QDialog& dialog) { dialog.reject(); });
     View().EditSetting(0);
     QCoreApplication::processEvents();
@@ -193,7 +198,10 @@ TEST_F(UnitViewTest, OnlineThePopupShowsEveryUnitCommand)
                                            {"Clear Alarms", {true, true}},
                                            {"Clear Trips", {true, true}},
                                            {"Settings ...", {true, true}},
-                                           {"Reset Unit", {true, true}}}));
+                                           {"Reset Unit", {true, true}},
+                                           {"Compare with file...", {true, true}},
+                                           {"Settings report...", {true, true}},
+                                           {"Restore from file...", {true, true}}}));
 }
 
 TEST_F(UnitViewTest, MovingThroughTheSettingsByKeyboardShowsEachDescription)
