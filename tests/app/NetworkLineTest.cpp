@@ -322,9 +322,10 @@ TEST_P(NetworkLineReconnect, ADropAtTheScreenReconnects)
     view.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
 
     controller.SetLoggerTime(); // finds the connection gone
-    if (automatic)
+    if (automatic) {
         EXPECT_TRUE(WaitUntil([&] { return view.Panels[StatusPanel::Status] == "Reconnecting (1)"; }, 5000))
             << view.Panels[StatusPanel::Status].toStdString();
+    }
     ASSERT_TRUE(WaitUntil([&] { return controller.Online; }, 10000));
     EXPECT_TRUE(controller.NetworkLine);
     const bool asked = std::any_of(view.Messages.begin(), view.Messages.end(), [&](const AppTest::TAskedMessage& m) {
