@@ -58,6 +58,10 @@ public:
     }
 
 protected:
+    // Every test starts with ser2net's device free, whatever the test
+    // before did.
+    void SetUp() override { ASSERT_TRUE(ser2net_->WaitUntilDeviceFree()); }
+
     static QString AddressOf(Route path)
     {
         switch (path) {
@@ -282,6 +286,7 @@ TEST_F(NetworkLineTest, ADroppedConnectionMidDownloadReconnectsAndEndsWithTheSam
     const std::unique_ptr<TLog1> expected = downloadedLog("clean.bin");
 
     const uint64_t before = sim.GetCounts()["bytes_out"];
+    ASSERT_TRUE(server.WaitUntilDeviceFree());
     std::unique_ptr<QProcess> run = StartProgram({"-ANG", site});
     // Cut once the download is well under way.
     ASSERT_TRUE(WaitUntil([&] { return sim.GetCounts()["bytes_out"] > before + 3000; }, 30000));
