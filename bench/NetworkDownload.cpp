@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         QuorvelTest::Ser2net server(link, Baud);
         raw = Download(paced, server.RawAddress(), folder.path());
         Print("ser2net raw, loopback:", raw);
+        server.WaitUntilDeviceFree();
         rfc2217 = Download(paced, server.Rfc2217Address(), folder.path());
         Print("ser2net RFC 2217, loopback:", rfc2217);
     }

@@ -58,6 +58,10 @@ public:
     }
 
 protected:
+    // Every test starts with ser2net's device free, whatever the test
+    // before did.
+    void SetUp() override { ASSERT_TRUE(ser2net_->WaitUntilDeviceFree()); }
+
     static QString AddressOf(Route path)
     {
         switch (path) {
@@ -282,6 +286,7 @@ TEST_F(NetworkLineTest, ADroppedConnectionMidDownloadReconnectsAndEndsWithTheSam
     const std::unique_ptr<TLog1> expected = downloadedLog("clean.bin");
 
     const uint64_t before = sim.GetCounts()["bytes_out"];
+    ASSERT_TRUE(server.WaitUntilDeviceFree());
     std::unique_ptr<QProcess> run = StartProgram({"-ANG", site});
     // Cut once the download is well under way.
     ASSERT_TRUE(WaitUntil([&] { return sim.GetCounts()["bytes_out"] > before + 3000; }, 30000));
@@ -322,9 +327,10 @@ TEST_P(NetworkLineReconnect, ADropAtTheScreenReconnects)
     view.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
 
     controller.SetLoggerTime(); // finds the connection gone
-    if (automatic)
+    if (automatic) {
         EXPECT_TRUE(WaitUntil([&] { return view.Panels[StatusPanel::Status] == "Reconnecting (1)"; }, 5000))
             << view.Panels[StatusPanel::Status].toStdString();
+    }
     ASSERT_TRUE(WaitUntil([&] { return controller.Online; }, 10000));
     EXPECT_TRUE(controller.NetworkLine);
     const bool asked = std::any_of(view.Messages.begin(), view.Messages.end(), [&](const AppTest::TAskedMessage& m) {
