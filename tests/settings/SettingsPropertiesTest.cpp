@@ -19,6 +19,8 @@ void SetEveryValueAwayFromItsDefault(TProperties& p)
     p.ModemTimeout = 90;
     p.PelkLog = true;
     p.AutoSave = false;
+    p.ReconnectAuto = true;
+    p.History = "postgresql://quorvel@127.0.0.1/history";
 }
 
 } // namespace
@@ -62,7 +64,9 @@ TEST_F(Properties, SaveWritesEveryKeyToItsSectionAsText)
     EXPECT_EQ(OnDisk("Settings/Comms/ModemTimeout"), QVariant(QString("90")));
     EXPECT_EQ(OnDisk("Settings/Comms/PelkLog"), QVariant(QString("1")));
     EXPECT_EQ(OnDisk("Settings/Paths/AutoSave"), QVariant(QString("0")));
-    EXPECT_EQ(AllKeysOnDisk().size(), 10);
+    EXPECT_EQ(OnDisk("Settings/Comms/ReconnectAuto"), QVariant(QString("1")));
+    EXPECT_EQ(OnDisk("Settings/Paths/History"), QVariant(QString("postgresql://quorvel@127.0.0.1/history")));
+    EXPECT_EQ(AllKeysOnDisk().size(), 12);
 }
 
 TEST_F(Properties, SaveThenLoadLeavesEveryValueUnchanged)
@@ -82,6 +86,8 @@ TEST_F(Properties, SaveThenLoadLeavesEveryValueUnchanged)
     EXPECT_EQ(loaded.ModemTimeout, saved.ModemTimeout);
     EXPECT_EQ(loaded.PelkLog, saved.PelkLog);
     EXPECT_EQ(loaded.AutoSave, saved.AutoSave);
+    EXPECT_EQ(loaded.ReconnectAuto, saved.ReconnectAuto);
+    EXPECT_EQ(loaded.History, saved.History);
 }
 
 TEST_F(Properties, CachedValuesReachTheStoreOnlyOnSave)
