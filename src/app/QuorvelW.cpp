@@ -4,6 +4,7 @@
 #include "app/ConnectSequence.h"
 #include "app/LaunchFile.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/Exception.h"
 #include "base/ProgramFolder.h"
 #include "comms/MestraIF.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -86,6 +88,7 @@ void TQuorvelW::MakeModem()
 TQuorvelW::~TQuorvelW()
 {
     theController = nullptr;
+    reconnectTimer_.reset();
     runner_->StopAll();
     runner_.reset();
     link_->OnLineDead = nullptr;
@@ -166,7 +169,7 @@ bool TQuorvelW::RunLaunchCommands(QString& logPath)
 
     bool succeeded = true;
     if (HasOption(OptionLetter::Download))
-        succeeded = DownloadLog();
+        succeeded = network && !local ? DownloadReconnecting() : DownloadLog();
     if (succeeded)
         logPath = Site().LastLog;
     if (HasOption(OptionLetter::Alarms)) {

@@ -18,6 +18,7 @@
 
 class QFile;
 class QObject;
+class QTimer;
 
 namespace Pelk {
 class TMestraIF;
@@ -29,6 +30,7 @@ class TLogIF;
 class TPelkThread;
 class TProperties;
 class TQuorvelView;
+class TReconnectPolicy;
 class TSiteExt;
 class TTapiModem;
 
@@ -41,6 +43,9 @@ public:
     static inline const QString SiteFileExt = QStringLiteral(".ste");
     static inline const QString SettingsFileName = QStringLiteral("QuorvelW.ini");
     static inline const QString NoAddressText = QStringLiteral("The site has no network address");
+    static inline const QString ReconnectingText = QStringLiteral("Reconnecting (%1)");
+    static inline const QString ReconnectCaption = QStringLiteral("Connection Lost");
+    static inline const QString ReconnectQuestion = QStringLiteral("%1\n\nReconnect?");
     // The scheduling weight of the unit alarm and trip jobs.
     static constexpr int StandingJobPeriod = 50;
     // How long one command's job may run in an automatic run before it is
@@ -171,6 +176,19 @@ private:
     void MakeModem();
     void PrepareLink();
     bool ConnectVia(bool remote, const QString& portName);
+    // A launch run's download over the site's network address: a dropped
+    // connection is made again (TReconnectPolicy's backoff) and the download
+    // runs again, reading what is not yet in the file it keeps.
+    bool DownloadReconnecting();
+    // The last download ended because the network connection dropped.
+    bool NetworkDropped() const;
+    // After a network connection dropped at the screen: asks whether to
+    // reconnect, or with the "ReconnectAuto" setting reconnects by itself
+    // on the backoff, showing "Reconnecting (n)".
+    void OfferReconnect(const QString& why);
+    void ReconnectDue();
+    // Serves this thread's events for `wait`.
+    static void WaitServingEvents(std::chrono::milliseconds wait);
     void MakeStandingJobs();
     void CloseConnection();
     void AttachSiteDevices();
@@ -192,6 +210,10 @@ private:
     // Brings the link's news of a dead line to this thread; gone first, so
     // that no news comes after the controller.
     std::unique_ptr<QObject> lineDeadNotice_;
+    QString dropReason_; // why the last network connection dropped; empty while up
+    // The window's automatic reconnect: its backoff and the timer that waits it.
+    std::unique_ptr<TReconnectPolicy> reconnect_;
+    std::unique_ptr<QTimer> reconnectTimer_;
     bool launchWritten_ = false;
     bool launchResult_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/ConnectSequence.h"
 #include "app/QuorvelView.h"
+#include "app/ReconnectPolicy.h"
 #include "base/CommaText.h"
 #include "base/Exception.h"
 #include "comms/MestraIF.h"
@@ -19,6 +20,9 @@
 #include "units/DjUnitAlarms.h"
 #include "units/DjUnitCommands.h"
 #include "units/DjUnitTrips.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace Quorvel1 {
 
@@ -72,6 +76,8 @@ bool TQuorvelW::ConnectVia(bool remote, const QString& portName)
     ModemCall = sequence.ModemUp;
     Online = sequence.Connected;
     NetworkLine = Online && !portName.isEmpty();
+    if (Online)
+        dropReason_.clear();
     LoggerPresent = sequence.LoggerPresent;
     if (Online) {
         site_->SetProcId(link_->IdentityWord);
@@ -156,6 +162,8 @@ void TQuorvelW::ConnectionLost()
     // A network connection that dropped says why where the link status
     // shows OFFLINE.
     const QString why = link_->LostReason();
+    if (NetworkLine)
+        dropReason_ = why.isEmpty() ? QStringLiteral("the line is dead") : why;
     if (!why.isEmpty()) {
         view_.SetStatusText(why, StatusPanel::Status);
         if (Automatic)
@@ -165,7 +173,88 @@ void TQuorvelW::ConnectionLost()
         modem_->CallDropped();
         view_.SetStatusText(modem_->GetStatus(), StatusPanel::Status);
     }
+    const bool network = NetworkLine;
     Disconnect();
+    if (network && !Automatic)
+        OfferReconnect(dropReason_);
+}
+
+void TQuorvelW::OfferReconnect(const QString& why)
+{
+    if (!Properties().ReconnectAuto) {
+        if (Report(ReconnectQuestion.arg(why), ReconnectCaption, MessageFlags::YesNo | MessageFlags::IconQuestion)
+            == MessageAnswer::Yes)
+            ConnectNetwork();
+        return;
+    }
+    if (!reconnect_) {
+        reconnect_ = std::make_unique<TReconnectPolicy>();
+        reconnectTimer_ = std::make_unique<QTimer>();
+        reconnectTimer_->setSingleShot(true);
+        QObject::connect(reconnectTimer_.get(), &QTimer::timeout, [this] { ReconnectDue(); });
+    }
+    reconnect_->Connected(); // a new drop starts from the first wait
+    if (!reconnect_->Dropped())
+        return;
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
+}
+
+// The user may have connected meanwhile, or gone elsewhere: only an offline
+// window with the site's address still there is reconnected.
+void TQuorvelW::ReconnectDue()
+{
+    if (Online || site_->Address.isEmpty())
+        return;
+    if (ConnectNetwork()) {
+        reconnect_->Connected();
+        return;
+    }
+    if (!reconnect_->Dropped()) {
+        view_.SetStatusText(QString(), StatusPanel::Status);
+        return;
+    }
+    view_.SetStatusText(ReconnectingText.arg(reconnect_->Attempt()), StatusPanel::Status);
+    reconnectTimer_->start(reconnect_->Left());
+}
+
+bool TQuorvelW::NetworkDropped() const
+{
+    return !dropReason_.isEmpty() || (NetworkLine && (link_->LineDead() || link_->CarrierLost()));
+}
+
+void TQuorvelW::WaitServingEvents(std::chrono::milliseconds wait)
+{
+    QEventLoop loop;
+    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool TQuorvelW::DownloadReconnecting()
+{
+    dropReason_.clear();
+    if (DownloadLog())
+        return true;
+    TReconnectPolicy policy;
+    while (NetworkDropped() && policy.Dropped()) {
+        // The news of the drop may still be on its way: the connection goes
+        // down here either way, so the reconnect starts from a closed line.
+        Disconnect();
+        const QString reconnecting = ReconnectingText.arg(policy.Attempt());
+        view_.SetStatusText(reconnecting, StatusPanel::Status);
+        WriteErrLog(reconnecting + QLatin1Char('\n'));
+        WaitServingEvents(policy.Left());
+        dropReason_.clear();
+        if (!ConnectVia(false, site_->Address)) {
+            dropReason_ = QStringLiteral("no connection");
+            continue;
+        }
+        // The attempts are bounded over the whole download, not per drop: a
+        // path that keeps dropping ends the run.
+        if (DownloadLog())
+            return true;
+    }
+    return false;
 }
 
 void TQuorvelW::RunTiming()

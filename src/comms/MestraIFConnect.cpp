@@ -102,6 +102,10 @@ void TMestraIF::Open(int handle, const QString& name)
     // A line that is gone for good (a network connection the server closed)
     // ends the transfers at once, as a dropped call does.
     line->WatchLoss([this](const QString& why) { LineGone(why); });
+    // Opening is a new start, as Connect's reset is: the abort that took the
+    // last connection down must not cancel this one's connect. An abort from
+    // now on (Cancel while connecting) still ends it at once.
+    ClearAbort();
     AdoptLine(std::move(line));
     // A network line connects now, with its steps shown as a dial's are;
     // Abort (the connect dialog's Cancel) ends the wait at once.

@@ -98,6 +98,9 @@ TSocketLine::TSocketLine(TNetAddress address, uint32_t baudRate, TNetLineOptions
 {
     if (address_.Kind == NetLineKind::Rfc2217)
         session_ = std::make_unique<TRfc2217Session>(baudRate_);
+    // Start bit, 8 data bits, stop bit.
+    if (baudRate_ > 0)
+        byteTime_ = std::chrono::nanoseconds(10'000'000'000ull / baudRate_);
     cancelEvent_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (cancelEvent_ < 0)
         throw ENetConnect(address_.HostPort(), QStringLiteral("cancel event: ") + socketErrorText(errno));
@@ -393,9 +396,28 @@ std::size_t TSocketLine::Read(uint8_t* buffer, std::size_t length)
         if (count > 0) {
             received += count;
             lastByte = Clock::now();
+            if (received < length && awaitRest(length - received, lastByte, total, interval) == WaitResult::Cancelled)
+                return 0;
         }
     }
     return received;
+}
+
+// Behind a server the serial line still delivers a byte a byte time at best,
+// and a server passes them on as they come: waking for each would cost a
+// poll and a receive a byte. As on the termios port, the rest of a read is
+// let pass its wire time first, with only a cancel or a hang-up watched,
+// until all but its last byte can be here; the interval and the total
+// time-out still end the wait.
+TSocketLine::WaitResult TSocketLine::awaitRest(std::size_t rest, Clock::time_point lastByte,
+                                               Clock::time_point total, std::chrono::milliseconds interval)
+{
+    if (byteTime_.count() == 0 || rest < 2)
+        return WaitResult::Ready;
+    Clock::time_point until = std::min(total, lastByte + byteTime_ * int64_t(rest - 1));
+    if (interval.count() > 0)
+        until = std::min(until, lastByte + interval);
+    return waitFor(descriptor_, 0, until) == WaitResult::Cancelled ? WaitResult::Cancelled : WaitResult::Ready;
 }
 
 void TSocketLine::sendAll(const uint8_t* bytes, std::size_t length, Clock::time_point deadline, bool& timedOut)

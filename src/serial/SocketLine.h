@@ -98,6 +98,8 @@ private:
     void noteFirstBytes(std::size_t from);
     void sendAll(const uint8_t* bytes, std::size_t length, Clock::time_point deadline, bool& timedOut);
     std::size_t takePending(uint8_t* buffer, std::size_t length);
+    WaitResult awaitRest(std::size_t rest, Clock::time_point lastByte, Clock::time_point total,
+                         std::chrono::milliseconds interval);
     void requireUsable() const;
     [[noreturn]] void connectionLost(const QString& reason);
     [[noreturn]] void connectFailed(const QString& reason);
@@ -113,6 +115,8 @@ private:
     std::mutex cancelMutex_;
     SerialTimeouts timeouts_;
     std::deque<uint8_t> pending_; // received data the link has not read yet
+    // One byte's time on the serial line behind the server, at the link's speed.
+    std::chrono::nanoseconds byteTime_{0};
     bool established_ = false;
     bool lost_ = false;
     QString lostMessage_;

@@ -29,6 +29,7 @@ TProperties::TProperties(const QString& programDir, const QString& /*fileName*/)
       modemTimeout_(comms_, QStringLiteral("ModemTimeout"), 0),
       pelkLog_(comms_, QStringLiteral("PelkLog"), false),
       autoSave_(paths_, QStringLiteral("AutoSave"), true),
+      reconnectAuto_(comms_, QStringLiteral("ReconnectAuto"), false),
       ProgramDir(WithTrailingSeparator(programDir))
 {
     sitesPath_.SetDefault(QDir::homePath() + QStringLiteral("/MestraData"));
@@ -48,6 +49,7 @@ void TProperties::Load()
     ErrorLog = errorLog_.Read();
     PelkLog = pelkLog_.Read();
     AutoSave = autoSave_.Read();
+    ReconnectAuto = reconnectAuto_.Read();
 }
 
 void TProperties::Save()
@@ -62,6 +64,7 @@ void TProperties::Save()
     errorLog_.Write(ErrorLog);
     pelkLog_.Write(PelkLog);
     autoSave_.Write(AutoSave);
+    reconnectAuto_.Write(ReconnectAuto);
 }
 
 QByteArray TProperties::ReadWindowData(const QString& key) const

@@ -48,6 +48,7 @@ private:
     TIniInt modemTimeout_;
     TIniBool pelkLog_;
     TIniBool autoSave_;
+    TIniBool reconnectAuto_;
 
 public:
     // The program's folder, ending with "/".
@@ -63,6 +64,7 @@ public:
     int32_t ModemTimeout = 0; // seconds before an unfinished connection is dropped; 0 = no limit
     bool PelkLog = false;     // write the link trace file at each connect
     bool AutoSave = true;     // save the site without asking
+    bool ReconnectAuto = false; // a dropped network connection is made again without asking
 };
 
 } // namespace Quorvel1

@@ -38,6 +38,8 @@ TEST(CommandLineErrors, LongOptionsAnywhereAndEveryMistakeNamed)
         {{"--launch-file=", "-A"}, "-A", "last.ste", "", false, false, "--launch-file needs a file name"},
         {{"--frobnicate", "-A"}, "-A", "last.ste", "", false, false, "unknown option --frobnicate"},
         {{"-ALx", "n.ste"}, "-ALx", "n.ste", "", false, false, "unknown option letter 'x' in -ALx"},
+        {{"-ANGT", "n.ste"}, "-ANGT", "n.ste", "", false, false, ""},
+        {{"-An", "n.ste"}, "-An", "n.ste", "", false, false, "unknown option letter 'n' in -An"},
         {{"-platform", "offscreen"}, "-platform", "offscreen", "", false, false,
          "unknown option letter 'p' in -platform"},
     };

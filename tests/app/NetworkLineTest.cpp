@@ -9,11 +9,13 @@
 #include "support/LoopbackServer.h"
 #include "support/Ser2net.h"
 #include "support/SimProcess.h"
+#include "support/TempFolder.h"
 
 #include "app/QuorvelW.h"
 #include "logger/Log1.h"
 #include "serial/LineOpener.h"
 #include "serial/SocketLine.h"
+#include "settings/Properties.h"
 #include "site/SiteExt.h"
 
 #include <QDir>
@@ -56,6 +58,10 @@ public:
     }
 
 protected:
+    // Every test starts with ser2net's device free, whatever the test
+    // before did.
+    void SetUp() override { ASSERT_TRUE(ser2net_->WaitUntilDeviceFree()); }
+
     static QString AddressOf(Route path)
     {
         switch (path) {
@@ -110,6 +116,9 @@ TEST_P(NetworkLinePaths, ConnectNetworkSetsTheClockAndDisconnects)
     EXPECT_TRUE(controller.Disconnect());
     EXPECT_FALSE(controller.Online);
     EXPECT_FALSE(controller.NetworkLine);
+    // The disconnect's abort is over: connecting again works at once.
+    EXPECT_TRUE(controller.ConnectNetwork());
+    EXPECT_TRUE(controller.Disconnect());
     EXPECT_TRUE(view.Messages.empty()) << view.Messages[0].Text.toStdString();
 }
 
@@ -248,6 +257,95 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {}, "the server is busy with another client (it said \"Port already in use\")"}),
     [](const testing::TestParamInfo<FailedConnect>& info) { return info.param.Name; });
+
+// A download through ser2net whose connection is cut mid-way (ser2net
+// stopped and started again) reconnects and ends with the same log as an
+// undisturbed run: the same entries, byte for byte. The simulator runs at
+// wire speed here so that the download lasts long enough to be cut.
+TEST_F(NetworkLineTest, ADroppedConnectionMidDownloadReconnectsAndEndsWithTheSameLog)
+{
+    QuorvelTest::TempFolder folder;
+    const QString link = folder.file("paced-port");
+    SimProcess sim({"--link", link, "--baud", "19200"}, "logger prefill 600\nlogger clock-stopped\n");
+    QuorvelTest::Ser2net server(link, 19200);
+    const QString site = SiteFile(server.RawAddress());
+    const auto downloadedLog = [&](const QString& name) {
+        const QStringList logs = LogFiles();
+        EXPECT_EQ(logs.size(), 1) << logs.join(' ').toStdString();
+        QFile file(Path(logs.value(0)));
+        auto log = std::make_unique<TLog1>();
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && log->LoadFromFile(file)) << name.toStdString();
+        file.close();
+        EXPECT_TRUE(QFile::rename(file.fileName(), Path(name)));
+        return log;
+    };
+
+    const AppTest::TProgramRun clean = RunProgram({"-ANG", site});
+    ASSERT_TRUE(clean.Finished);
+    ASSERT_EQ(clean.ExitCode, 0) << ErrorLog().toStdString();
+    const std::unique_ptr<TLog1> expected = downloadedLog("clean.bin");
+
+    const uint64_t before = sim.GetCounts()["bytes_out"];
+    ASSERT_TRUE(server.WaitUntilDeviceFree());
+    std::unique_ptr<QProcess> run = StartProgram({"-ANG", site});
+    // Cut once the download is well under way.
+    ASSERT_TRUE(WaitUntil([&] { return sim.GetCounts()["bytes_out"] > before + 3000; }, 30000));
+    server.Restart();
+    const AppTest::TProgramRun cut = FinishProgram(*run);
+    ASSERT_TRUE(cut.Finished);
+    EXPECT_EQ(cut.ExitCode, 0) << ErrorLog().toStdString();
+    EXPECT_TRUE(ErrorLog().contains("Reconnecting (1)\n")) << ErrorLog().toStdString();
+    EXPECT_EQ(LaunchLines().value(0), "0");
+    const std::unique_ptr<TLog1> got = downloadedLog("cut.bin");
+
+    EXPECT_EQ(got->Status.Entries, expected->Status.Entries);
+    EXPECT_EQ(got->Status.Entries, 600);
+    EXPECT_TRUE(got->CheckLog());
+    const auto gotImage = got->BufferImage();
+    const auto expectedImage = expected->BufferImage();
+    EXPECT_TRUE(std::equal(gotImage.begin(), gotImage.end(), expectedImage.begin(), expectedImage.end()));
+}
+
+// At the screen a dropped connection is offered again ("Reconnect?"), or
+// with "Reconnect automatically" made again after the first wait, the status
+// bar saying so. The drop: the simulator goes and comes back on its port.
+class NetworkLineReconnect : public NetworkLineTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(NetworkLineReconnect, ADropAtTheScreenReconnects)
+{
+    const bool automatic = GetParam();
+    const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(QuorvelTest::LoopbackServer::UnusedPort());
+    auto sim = std::make_unique<SimProcess>(QStringList{"--tcp", hostPort}, Scenario);
+    AppTest::TRecordingView view;
+    TQuorvelW controller(view);
+    controller.Properties().ReconnectAuto = automatic;
+    ASSERT_TRUE(controller.OpenSite(SiteFile(sim->PortPath())));
+    ASSERT_TRUE(controller.ConnectNetwork());
+    sim.reset();
+    sim = std::make_unique<SimProcess>(QStringList{"--tcp", hostPort}, Scenario);
+    // Whatever boxes the failing command shows are answered yes too.
+    view.Answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+
+    controller.SetLoggerTime(); // finds the connection gone
+    if (automatic) {
+        EXPECT_TRUE(WaitUntil([&] { return view.Panels[StatusPanel::Status] == "Reconnecting (1)"; }, 5000))
+            << view.Panels[StatusPanel::Status].toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return controller.Online; }, 10000));
+    EXPECT_TRUE(controller.NetworkLine);
+    const bool asked = std::any_of(view.Messages.begin(), view.Messages.end(), [&](const AppTest::TAskedMessage& m) {
+        return m.Caption == TQuorvelW::ReconnectCaption
+               && m.Text == "Mestra link: Connection to " + hostPort
+                                + " lost: the server closed the connection\n\nReconnect?";
+    });
+    EXPECT_EQ(asked, !automatic);
+    controller.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(AskedOrAutomatic, NetworkLineReconnect, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Automatically" : "WhenAsked";
+                         });
 
 TEST_F(NetworkLineTest, ASiteWithoutAnAddressSaysSo)
 {

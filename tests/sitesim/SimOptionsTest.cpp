@@ -66,3 +66,36 @@ TEST(SimOptions, CountsAreWholeNumbersAsInScenarios)
     EXPECT_THROW(SimOptions::Parse({"--seed", "-3"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--stall-after", "0x"}), SimUsageError);
 }
+
+TEST(SimOptions, TheNetworkAddressAndLatencyAreTakenOrRefused)
+{
+    const struct {
+        std::vector<std::string> Arguments;
+        bool Good;
+        const char* Host;
+        uint16_t Port;
+        uint32_t Latency;
+    } rows[] = {
+        {{"--tcp", "127.0.0.1:4001"}, true, "127.0.0.1", 4001, 0},
+        {{"--tcp=[::1]:0", "--latency-ms", "50"}, true, "::1", 0, 50},
+        {{"--tcp", "localhost:65535", "--latency-ms=60000"}, true, "localhost", 65535, 60000},
+        {{"--tcp", "127.0.0.1"}, false, "", 0, 0},
+        {{"--tcp", ":4001"}, false, "", 0, 0},
+        {{"--tcp", "127.0.0.1:65536"}, false, "", 0, 0},
+        {{"--tcp", "127.0.0.1:x"}, false, "", 0, 0},
+        {{"--latency-ms", "60001"}, false, "", 0, 0},
+        {{"--latency-ms", "-5"}, false, "", 0, 0},
+    };
+    for (const auto& row : rows) {
+        if (!row.Good) {
+            EXPECT_THROW(SimOptions::Parse(row.Arguments), SimUsageError) << row.Arguments[1];
+            continue;
+        }
+        const SimOptions options = SimOptions::Parse(row.Arguments);
+        EXPECT_TRUE(options.Tcp);
+        EXPECT_EQ(options.TcpHost, row.Host);
+        EXPECT_EQ(options.TcpPort, row.Port);
+        EXPECT_EQ(options.LatencyMs, row.Latency);
+    }
+    EXPECT_FALSE(SimOptions::Parse({}).Tcp);
+}

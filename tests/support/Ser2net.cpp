@@ -2,6 +2,7 @@
 
 #include "support/LoopbackServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,7 +41,7 @@ bool Ser2net::Installed()
     return QFileInfo(QString::fromLatin1(Program)).isExecutable();
 }
 
-Ser2net::Ser2net(const QString& device, uint32_t baud)
+Ser2net::Ser2net(const QString& device, uint32_t baud) : device_(device)
 {
     if (!Installed())
         throw std::runtime_error("ser2net is not installed (scripts/setup.sh installs it)");
@@ -104,6 +105,26 @@ void Ser2net::Stop()
         process_.kill();
         process_.waitForFinished(StopMs);
     }
+}
+
+bool Ser2net::WaitUntilDeviceFree(int ms)
+{
+    const QString target = QFileInfo(device_).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process_.processId());
+    const auto holds = [&] {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() == target)
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (process_.state() == QProcess::Running && holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        process_.waitForFinished(10);
+    }
+    return true;
 }
 
 void Ser2net::Restart()

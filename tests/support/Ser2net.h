@@ -25,6 +25,11 @@ public:
     QString Rfc2217Address() const; // "rfc2217://127.0.0.1:PORT"
     void Stop();
     void Restart();
+    // ser2net closes the device a moment after its client has gone, and
+    // turns a client away ("Port's device already in use") until then:
+    // waits until it holds the device no more; false if it still does
+    // after `ms`.
+    bool WaitUntilDeviceFree(int ms = 3000);
     static bool Installed();
 
     static constexpr const char* Program = "/usr/sbin/ser2net";
@@ -32,6 +37,7 @@ public:
 private:
     void start();
 
+    QString device_;
     QTemporaryDir folder_;
     QProcess process_;
     uint16_t rawPort_ = 0;

@@ -6,6 +6,7 @@
 #include "base/ProgramFolder.h"
 #include "modem/TapiModem.h"
 #include "serial/ModemPorts.h"
+#include "serial/NetAddress.h"
 #include "serial/PortName.h"
 #include "settings/Properties.h"
 
@@ -147,7 +148,11 @@ QWidget* TPropsDlg::BuildCommsPage()
     grid->addWidget(cbLocalPort, 4, 1, 1, 3);
     grid->addWidget(Button1, 4, 4);
     grid->addWidget(lblPortProblem, 5, 0, 1, 5);
-    grid->setRowStretch(6, 1);
+    cbReconnectAuto = new QCheckBox(tr("Reconnect a&utomatically"), page);
+    cbReconnectAuto->setObjectName(QStringLiteral("cbReconnectAuto"));
+    cbReconnectAuto->setToolTip(tr("Make a dropped network connection again without asking"));
+    grid->addWidget(cbReconnectAuto, 6, 0, 1, 5);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return page;
@@ -201,6 +206,7 @@ void TPropsDlg::LoadFields()
     FillModemDevices();
     FillLocalPorts(stored.LocalPort);
     cbAutoSave->setChecked(stored.AutoSave);
+    cbReconnectAuto->setChecked(stored.ReconnectAuto);
 }
 
 // The modem's devices, each with its index. A stored device beyond the list
@@ -262,7 +268,11 @@ QString TPropsDlg::ChosenPort() const
 // stands for the device it opens).
 void TPropsDlg::ShowPortProblem()
 {
-    const QString problem = SerialPortAccessProblem(Pelk::PortDevicePath(ChosenPort()));
+    // A network address ("tcp://", "rfc2217://") is no device: only its text
+    // can be wrong.
+    const QString port = ChosenPort();
+    const QString problem = Pelk::IsNetAddress(port) ? Pelk::ParseNetAddress(port).Error
+                                                     : SerialPortAccessProblem(Pelk::PortDevicePath(port));
     lblPortProblem->setText(problem);
     lblPortProblem->setVisible(!problem.isEmpty());
 }
@@ -364,6 +374,7 @@ void TPropsDlg::StoreFields()
     settings_.SitesPath = edSitesPath->text();
     settings_.ErrorLog = edErrLog->text();
     settings_.AutoSave = cbAutoSave->isChecked();
+    settings_.ReconnectAuto = cbReconnectAuto->isChecked();
     settings_.Save();
 }
 

@@ -65,6 +65,7 @@ public:
     QPushButton* Button1 = nullptr; // "Modems..."
     QLineEdit* edSitesPath = nullptr;
     QCheckBox* cbAutoSave = nullptr;
+    QCheckBox* cbReconnectAuto = nullptr;
     QLabel* lblErrLog = nullptr;
     QLineEdit* edErrLog = nullptr;
     QPushButton* buttOk = nullptr;
