@@ -61,6 +61,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   cat "$QUORVEL_HOME/QuorvelWLog.txt" 2>/dev/null || true
   echo "Log files in $demo/sites:"
   ls -l "$demo/sites"/*.LOG 2>/dev/null || echo "(none)"
+  # Every download went into the history store (History.sqlite in the
+  # program folder): a second one, then the site's history from the store.
+  sleep 6
+  "$root/build/quorvel" -ALG "$site" "$@" || status=$?
+  echo "History after two downloads (quorvel history export, first lines):"
+  "$root/build/quorvel" history export "$site" --from 2000-01-01 --to 2100-01-01 --output "$demo/history.csv" \
+    || status=$?
+  head -n 5 "$demo/history.csv" 2>/dev/null || true
+  echo "... $(($(wc -l < "$demo/history.csv" 2>/dev/null || echo 1) - 1)) entries in $demo/history.csv"
   exit "$status"
 fi
 "$root/build/quorvel" "$@"

@@ -4,7 +4,9 @@
 // a command line with a mistake ends with the usage on stderr and status 2,
 // and a window asked for without a display with one line and status 1.
 #include "app/CommandLine.h"
+#include "app/HistoryCommands.h"
 #include "app/gui/FQw.h"
+#include "app/gui/HistoryCommandRun.h"
 #include "app/gui/LogCommandRun.h"
 #include "app/QuorvelW.h"
 #include "app/UnattendedRun.h"
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
     using namespace Quorvel1;
     const QStringList arguments = ArgumentsOf(argc, argv);
     // --export-csv and --report-pdf read a log file and end: no window.
+    // "history import|export|report|prune": the history store, no window.
+    if (IsHistoryCommand(arguments))
+        return RunHistoryCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     if (IsLogCommand(arguments))
         return RunLogCommandLine(argc, argv, arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();

@@ -3,6 +3,7 @@
 #include "app/LaunchFile.h"
 #include "app/RunLock.h"
 #include "base/ProgramFolder.h"
+#include "history/HistoryAddress.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -48,6 +49,12 @@ QStringList TakeLongOptions(const QStringList& arguments, TCommandLine& line)
                 line.LaunchFile = arguments.at(++i);
             else if (line.Error.isEmpty())
                 line.Error = QStringLiteral("%1 needs a file name").arg(LongOption::LaunchFile);
+        } else if (argument == LongOption::History) {
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).isEmpty())
+                line.History = arguments.at(++i);
+            const THistoryAddress address = ParseHistoryAddress(line.History, QStringLiteral("/"));
+            if ((line.History.isEmpty() || !address.Ok()) && line.Error.isEmpty())
+                line.Error = line.History.isEmpty() ? QStringLiteral("%1 needs a URL").arg(LongOption::History) : address.Error;
         } else if (line.Error.isEmpty()) {
             line.Error = QStringLiteral("unknown option %1").arg(argument);
         }
@@ -122,6 +129,12 @@ QString UsageText(const QString& programName)
                "  O  stay online and keep the program open after the run\n"
                "\n"
                "  --launch-file FILE  write this run's launch file to FILE\n"
+               "  --history URL       the history store of this run: sqlite:///PATH or\n"
+               "                      postgresql://... (default: the History setting, else\n"
+               "                      History.sqlite in the program folder)\n"
+               "\n"
+               "  %1 history import|export|report|prune ...  the history store without a\n"
+               "                      window (%1 history --help shows how)\n"
                "\n"
                "Program folder: %2 (set QUORVEL_HOME to change it)\n"
                "Launch file:    %3 (with A: 0 or 1, the site, the log file)\n"

@@ -27,12 +27,15 @@ inline const QString Help = QStringLiteral("--help");
 inline const QString Version = QStringLiteral("--version");
 // --launch-file FILE (or --launch-file=FILE): the run's own launch file.
 inline const QString LaunchFile = QStringLiteral("--launch-file");
+// --history URL: the history store of this run (sqlite:///PATH or postgresql://...).
+inline const QString History = QStringLiteral("--history");
 } // namespace LongOption
 
 struct TCommandLine {
     QString Options;    // the option word with its "-", or empty
     QString SitePath;   // the site to open; may be empty
     QString LaunchFile; // --launch-file; empty: QW1Launch.txt in the program folder
+    QString History;    // --history; empty: the "History" setting
     bool Help = false;
     bool Version = false;
     // What is wrong with the command line (an unknown option or letter, a

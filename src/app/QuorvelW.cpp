@@ -110,6 +110,7 @@ bool TQuorvelW::Start(const QStringList& arguments)
     // Opening the site changes the current folder; a relative name means
     // the folder the program was started in.
     LaunchFile = line.LaunchFile.isEmpty() ? QString() : QFileInfo(line.LaunchFile).absoluteFilePath();
+    HistoryStore = line.History;
     view_.ShowSiteTab();
     view_.SetStatusText(QStringLiteral(QUORVEL_VERSION), StatusPanel::Spare);
     view_.SetStatusText(QString(), StatusPanel::Status);

@@ -6,6 +6,7 @@
 // TQuorvelView, so the same start-up, commands and end run with a window or
 // without a display.
 #include "base/FileDir.h"
+#include "history/HistoryAutoImport.h"
 #include "units/UnitJobViews.h"
 
 #include <QDateTime>
@@ -161,6 +162,7 @@ public:
     TFileDir ProgramDir;           // only the folder is kept; name and extension are scratch
     TFileDir SiteFile;             // the open site; an empty name is an untitled site
     QString LaunchFile;            // --launch-file, absolute; empty for the program folder's
+    QString HistoryStore;          // --history; empty for the "History" setting
     // The bounds of an automatic run (see UnattendedJobLimitS and
     // TConnectSequence::UnattendedConnectLimitS), in force from RunLaunch on.
     int32_t UnattendedConnectLimit;
@@ -173,6 +175,7 @@ private:
     bool SaveNeedsDialog(bool saveAs) const;
     bool Confirmed(const QString& caption);
     bool ReportDownloadFailure(std::uint8_t failure);
+    void ImportHistory();
     void MakeModem();
     void PrepareLink();
     bool ConnectVia(bool remote, const QString& portName);
@@ -215,6 +218,7 @@ private:
     std::unique_ptr<TReconnectPolicy> reconnect_;
     std::unique_ptr<QTimer> reconnectTimer_;
     bool launchWritten_ = false;
+    THistoryAutoImport historyImport_; // every download goes into the history store
     bool launchResult_ = false;
 };
 

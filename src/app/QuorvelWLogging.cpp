@@ -4,6 +4,7 @@
 
 #include "app/QuorvelView.h"
 #include "jobs/PelkThread.h"
+#include "history/HistoryAddress.h"
 #include "logger/DjLogJob.h"
 #include "logger/LogDownload.h"
 #include "logger/LogIF.h"
@@ -24,8 +25,10 @@ constexpr int DownloadAttempts = 3;
 bool TQuorvelW::DownloadLog()
 {
     for (int attempt = 0; attempt < DownloadAttempts; ++attempt) {
-        if (runner_->RunJob(new TDjLogDL(*runner_, *logger_, *site_, attempt), true))
+        if (runner_->RunJob(new TDjLogDL(*runner_, *logger_, *site_, attempt), true)) {
+            ImportHistory();
             return true;
+        }
         if (!ReportDownloadFailure(logger_->DownloadFailure))
             return false;
     }
@@ -59,6 +62,21 @@ bool TQuorvelW::ReportDownloadFailure(std::uint8_t failure)
     default:
         return true;
     }
+}
+
+// The log file is saved; the history store takes it in. Its failure is the
+// store's, never the download's: reported once (see THistoryAutoImport).
+void TQuorvelW::ImportHistory()
+{
+    if (SiteFile.Name.isEmpty())
+        return;
+    const THistoryAddress address =
+        ParseHistoryAddress(HistoryStore.isEmpty() ? Properties().History : HistoryStore, ProgramDir.Dir);
+    const QString sitePath = SiteFile.Dir + SiteFile.Name + QStringLiteral(".ste");
+    const QString failure = historyImport_.ImportSite(address, THistorySite::Of(*site_, sitePath), sitePath);
+    view_.SetStatusText(historyImport_.LastOutcome(), StatusPanel::Status);
+    if (!failure.isEmpty())
+        ReportError(failure);
 }
 
 bool TQuorvelW::SetLoggerTime()

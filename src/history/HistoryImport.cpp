@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 namespace Quorvel1 {
 
@@ -58,18 +59,9 @@ THistoryFileStamp THistoryFileStamp::Of(const QString& path)
 }
 
 std::int64_t THistoryImport::PutDay(std::int64_t deviceId, std::int64_t dayStart,
+                                    const std::vector<THistoryReading>& kept,
                                     const std::vector<THistoryReading>& readings)
 {
-    std::vector<THistoryReading> kept;
-    connection_.Run(HistoryQuery::BlockAt, {deviceId, dayStart}, [&](const THistoryRow& row) {
-        const auto decoded = DecodeHistoryBlock(dayStart, row.Blob(0));
-        if (!decoded)
-            throw EHistoryError(QStringLiteral("History store %1: the readings of device %2 on day %3 are damaged")
-                                    .arg(connection_.Describe())
-                                    .arg(deviceId)
-                                    .arg(dayStart));
-        kept = *decoded;
-    });
     std::int64_t taken = 0;
     const std::vector<THistoryReading> merged = MergeHistoryReadings(kept, readings, taken);
     if (taken == 0)
@@ -101,8 +93,12 @@ THistoryImportResult THistoryImport::ImportTable(const THistorySite& site, const
     if (connection_.Backend() == THistoryBackend::PostgreSql)
         connection_.Run(HistoryQuery::LockSite, {siteId});
 
-    const std::int64_t firstTime = table.Rows.empty() ? 0 : table.Rows.front().Local;
-    const std::int64_t lastTime = table.Rows.empty() ? 0 : table.Rows.back().Local;
+    std::int64_t firstTime = table.Rows.empty() ? 0 : table.Rows.front().Local;
+    std::int64_t lastTime = firstTime;
+    for (const TLogRow& row : table.Rows) {
+        firstTime = std::min<std::int64_t>(firstTime, row.Local);
+        lastTime = std::max<std::int64_t>(lastTime, row.Local);
+    }
 
     // The devices, each with the name, units and exponent it has now; a
     // change starts a new version from this file's first entry.
@@ -134,28 +130,48 @@ THistoryImportResult THistoryImport::ImportTable(const THistorySite& site, const
         const TDev* device = table.Columns[c].Device;
         if (!device)
             continue;
-        std::vector<THistoryReading> day;
-        std::int64_t dayStart = 0;
-        auto flush = [&] {
-            if (day.empty())
-                return;
-            result.Readings += std::int64_t(day.size());
-            result.ReadingsAdded += PutDay(deviceIds[c], dayStart, day);
-            day.clear();
-        };
-        for (const TLogRow& row : table.Rows) {
-            if (c >= row.Raw.size() || !row.Raw[c])
-                continue;
-            const std::int64_t t = row.Local;
-            if (!day.empty() && t == day.back().Time)
-                continue;
-            if (day.empty() || HistoryBlockStart(t) != dayStart) {
-                flush();
-                dayStart = HistoryBlockStart(t);
-            }
-            day.push_back({t, StoredWord(*device, *row.Raw[c])});
+        // The days the store has of this device over the file's span, in
+        // one query rather than one a day.
+        std::map<std::int64_t, std::vector<THistoryReading>> stored;
+        if (!table.Rows.empty()) {
+            connection_.Run(HistoryQuery::BlocksBetween,
+                            {deviceIds[c], HistoryBlockStart(firstTime), HistoryBlockStart(lastTime)},
+                            [&](const THistoryRow& row) {
+                                const std::int64_t start = row.Int(0);
+                                auto decoded = DecodeHistoryBlock(start, row.Blob(1));
+                                if (!decoded)
+                                    throw EHistoryError(
+                                        QStringLiteral("History store %1: the readings of %2 on day %3 are damaged")
+                                            .arg(connection_.Describe(), table.Columns[c].Name)
+                                            .arg(start));
+                                stored.emplace(start, std::move(*decoded));
+                            });
         }
-        flush();
+        // The device's readings in time order, one a time: a logger whose
+        // clock was set back can have later entries at earlier times.
+        std::vector<THistoryReading> readings;
+        readings.reserve(table.Rows.size());
+        for (const TLogRow& row : table.Rows) {
+            if (c < row.Raw.size() && row.Raw[c])
+                readings.push_back({std::int64_t(row.Local), StoredWord(*device, *row.Raw[c])});
+        }
+        std::stable_sort(readings.begin(), readings.end(),
+                         [](const THistoryReading& a, const THistoryReading& b) { return a.Time < b.Time; });
+        readings.erase(std::unique(readings.begin(), readings.end(),
+                                   [](const THistoryReading& a, const THistoryReading& b) { return a.Time == b.Time; }),
+                       readings.end());
+        const std::vector<THistoryReading> none;
+        for (auto at = readings.begin(); at != readings.end();) {
+            const std::int64_t dayStart = HistoryBlockStart(at->Time);
+            auto end = at;
+            while (end != readings.end() && HistoryBlockStart(end->Time) == dayStart)
+                ++end;
+            const std::vector<THistoryReading> day(at, end);
+            result.Readings += std::int64_t(day.size());
+            const auto kept = stored.find(dayStart);
+            result.ReadingsAdded += PutDay(deviceIds[c], dayStart, kept == stored.end() ? none : kept->second, day);
+            at = end;
+        }
     }
 
     connection_.Run(HistoryQuery::AddDownload,

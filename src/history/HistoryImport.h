@@ -63,9 +63,10 @@ public:
 
 private:
     std::int64_t SiteId(const THistorySite& site);
-    // Adds `readings` (of one day, in time order) to the device's day in the
-    // store; returns how many it lacked.
-    std::int64_t PutDay(std::int64_t deviceId, std::int64_t dayStart, const std::vector<THistoryReading>& readings);
+    // Adds `readings` (of one day, in time order) to the device's day that
+    // the store holds as `kept`; returns how many it lacked.
+    std::int64_t PutDay(std::int64_t deviceId, std::int64_t dayStart, const std::vector<THistoryReading>& kept,
+                        const std::vector<THistoryReading>& readings);
 
     THistoryConnection& connection_;
 };

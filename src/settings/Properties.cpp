@@ -30,6 +30,7 @@ TProperties::TProperties(const QString& programDir, const QString& /*fileName*/)
       pelkLog_(comms_, QStringLiteral("PelkLog"), false),
       autoSave_(paths_, QStringLiteral("AutoSave"), true),
       reconnectAuto_(comms_, QStringLiteral("ReconnectAuto"), false),
+      history_(paths_, QStringLiteral("History"), QString()),
       ProgramDir(WithTrailingSeparator(programDir))
 {
     sitesPath_.SetDefault(QDir::homePath() + QStringLiteral("/MestraData"));
@@ -50,6 +51,7 @@ void TProperties::Load()
     PelkLog = pelkLog_.Read();
     AutoSave = autoSave_.Read();
     ReconnectAuto = reconnectAuto_.Read();
+    History = history_.Read();
 }
 
 void TProperties::Save()
@@ -65,6 +67,7 @@ void TProperties::Save()
     pelkLog_.Write(PelkLog);
     autoSave_.Write(AutoSave);
     reconnectAuto_.Write(ReconnectAuto);
+    history_.Write(History);
 }
 
 QByteArray TProperties::ReadWindowData(const QString& key) const

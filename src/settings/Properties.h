@@ -49,6 +49,7 @@ private:
     TIniBool pelkLog_;
     TIniBool autoSave_;
     TIniBool reconnectAuto_;
+    TIniString history_;
 
 public:
     // The program's folder, ending with "/".
@@ -65,6 +66,9 @@ public:
     bool PelkLog = false;     // write the link trace file at each connect
     bool AutoSave = true;     // save the site without asking
     bool ReconnectAuto = false; // a dropped network connection is made again without asking
+    // The history store: empty for History.sqlite in the program folder,
+    // sqlite:///PATH or postgresql://... (a password only in a file it names).
+    QString History;
 };
 
 } // namespace Quorvel1

@@ -137,6 +137,33 @@ TEST_P(HistoryImportTest, ValueNoValueAndNotSetComeBackApart)
     EXPECT_EQ(stored.Heading(0), QStringLiteral("Freezer 3 [C]"));
 }
 
+// A logger whose clock was set back between two downloads merged into one
+// file: later entries at earlier logger times. Every one is kept, in the
+// order of the logger's clock.
+TEST_P(HistoryImportTest, EntriesOfAClockSetBackAreKeptInLoggerTimeOrder)
+{
+    TLogTable table;
+    auto site = std::make_unique<TSite>();
+    site->Devices.push_back(std::make_unique<THistoryDev>(TDeviceKey(0x20, 0x61), QStringLiteral("Room"),
+                                                          QStringLiteral("C"), 0));
+    table.SetSite(std::move(site));
+    table.Interval = 900;
+    table.Columns.push_back({TDeviceKey(0x20, 0x61), QStringLiteral("Room"), QStringLiteral("C"),
+                             table.Site().Devices[0].get()});
+    const std::uint32_t day = 1'780'012'800;
+    const std::uint32_t locals[] = {day + 85000, day + 85900, day + 86800, day + 85300, day + 86200};
+    for (std::size_t i = 0; i < std::size(locals); ++i)
+        table.Rows.push_back({locals[i], day + std::uint32_t(i) * 900, false, {std::uint16_t(i)}});
+    EXPECT_EQ(Import(table).ReadingsAdded, 5);
+    const TLogTable stored = ReadAll();
+    ASSERT_EQ(stored.Rows.size(), 5u);
+    const int order[] = {0, 3, 1, 4, 2};
+    for (std::size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(stored.Rows[r].Local, locals[order[r]]) << r;
+        EXPECT_EQ(stored.Cell(r, 0).Value, order[r]) << r;
+    }
+}
+
 struct TPeriodCase {
     const char* Name;
     bool Utc;

@@ -1,5 +1,8 @@
 #include "app/gui/FQw.h"
 
+#include "history/HistoryImport.h"
+#include "history/gui/DlgHistory.h"
+
 #include "app/ConnectSequence.h"
 #include "app/EditDevice.h"
 #include "app/QuorvelW.h"
@@ -263,6 +266,8 @@ void TFQw::BuildMenus()
     logging->addSeparator();
     QAction* openLog = logging->addAction(tr("Open log..."), this, [this] { TDlgLogView::OpenLogFile(this); });
     openLog->setObjectName(QStringLiteral("actOpenLog"));
+    QAction* history = logging->addAction(tr("History..."), this, [this] { ShowHistory(); });
+    history->setObjectName(QStringLiteral("actHistory"));
 
     menuTools = menuBar()->addMenu(tr("&Tools"));
     menuTools->setObjectName(QStringLiteral("menuTools"));
@@ -271,6 +276,21 @@ void TFQw::BuildMenus()
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
     help->addAction(actAbout);
+}
+
+// Logging > "History...": the open site's history in the store of this run.
+void TFQw::ShowHistory()
+{
+    TQuorvelW& controller = *controller_;
+    if (controller.SiteFile.Name.isEmpty()) {
+        QMessageBox::information(this, TDlgHistory::Caption, tr("Save the site first: its history is kept by its name."));
+        return;
+    }
+    const QString sitePath = controller.SiteFile.Dir + controller.SiteFile.Name + QStringLiteral(".ste");
+    const QString store = controller.HistoryStore.isEmpty() ? controller.Properties().History : controller.HistoryStore;
+    TDlgHistory dialog(ParseHistoryAddress(store, controller.ProgramDir.Dir), THistorySite::Of(controller.Site(), sitePath),
+                       sitePath, this);
+    dialog.exec();
 }
 
 void TFQw::BuildToolBar()

@@ -134,6 +134,7 @@ private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();
+    void ShowHistory();
     void BuildTabs();
     void BuildUnitView();
     QWidget* BuildSiteTab();

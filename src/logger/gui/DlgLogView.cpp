@@ -1,8 +1,11 @@
 #include "logger/gui/DlgLogView.h"
 
+#include "logger/LogLimits.h"
 #include "logger/LogStats.h"
 #include "logger/gui/LogChart.h"
 #include "logger/gui/LogDeviceModel.h"
+#include "settings/Ini.h"
+#include "site/SiteExt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,6 +117,23 @@ TDlgLogView::TDlgLogView(TLogTable table, QWidget* parent) : QDialog(parent), ta
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(900, 600);
+    // A log read with its site file: the limits are the site's.
+    if (const auto* site = dynamic_cast<const TSiteExt*>(&table_.Site()); site && site->Ini.IsOpen())
+        KeepLimitsIn(site->Ini.FileName());
+}
+
+void TDlgLogView::KeepLimitsIn(const QString& iniPath)
+{
+    limitsIni_.clear(); // what is read in is not written back
+    TIni ini;
+    ini.Open(iniPath);
+    const TSiteLimits limits = ReadSiteLimits(ini);
+    for (std::size_t c = 0; c < table_.Columns.size(); ++c) {
+        const auto found = limits.find(table_.Columns[c].Name);
+        if (found != limits.end())
+            devices_->SetLimits(c, found->second);
+    }
+    limitsIni_ = iniPath;
 }
 
 TDlgLogView::~TDlgLogView()
@@ -203,7 +223,14 @@ QWidget* TDlgLogView::BuildChartPage()
     chart_->SetDevices(devices_->Chosen());
     connect(devices_, &TLogDeviceModel::ChosenChanged, this, [this] { chart_->SetDevices(devices_->Chosen()); });
     connect(devices_, &TLogDeviceModel::LimitsChanged, this,
-            [this](std::size_t device) { chart_->SetLimits(device, devices_->Limits(device)); });
+            [this](std::size_t device) {
+                chart_->SetLimits(device, devices_->Limits(device));
+                if (!limitsIni_.isEmpty() && device < table_.Columns.size()) {
+                    TIni ini;
+                    ini.Open(limitsIni_);
+                    WriteSiteLimits(ini, table_.Columns[device].Name, devices_->Limits(device));
+                }
+            });
     connect(chart_, &TLogChart::RangeChanged, this, &TDlgLogView::ShowVisibleRange);
     ShowVisibleRange();
     return splitter;

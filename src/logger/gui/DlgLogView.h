@@ -65,6 +65,9 @@ public:
     // The selected cells as lines of tab-separated text, as Ctrl+C copies them.
     QString SelectionText() const;
     void CopySelection() const;
+    // The devices' limits from the site's ini file at `iniPath` (its
+    // "Limits" section); every limit typed afterwards is saved there.
+    void KeepLimitsIn(const QString& iniPath);
 
 private:
     QWidget* BuildTablePage();
@@ -79,6 +82,7 @@ private:
     TLogDeviceModel* devices_ = nullptr;
     QTableView* devicesView_ = nullptr;
     QLabel* range_ = nullptr;
+    QString limitsIni_; // where typed limits are saved; empty: nowhere
 };
 
 } // namespace Quorvel1

@@ -108,6 +108,15 @@ bool TLogDeviceModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
+void TLogDeviceModel::SetLimits(std::size_t device, const TLogLimits& limits)
+{
+    if (device >= limits_.size())
+        return;
+    limits_[device] = limits;
+    emit dataChanged(index(int(device), LowColumn), index(int(device), HighColumn));
+    emit LimitsChanged(device);
+}
+
 std::vector<std::size_t> TLogDeviceModel::Chosen() const
 {
     std::vector<std::size_t> chosen;

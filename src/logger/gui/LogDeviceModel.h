@@ -33,6 +33,8 @@ public:
     std::vector<std::size_t> Chosen() const;
     void Choose(std::size_t device, bool chosen);
     const TLogLimits& Limits(std::size_t device) const { return limits_[device]; }
+    // Takes a device's limits as they were kept (the site's "Limits").
+    void SetLimits(std::size_t device, const TLogLimits& limits);
     // Each device's summary over the visible range.
     void SetSummaries(std::vector<TLogSummary> summaries);
 
