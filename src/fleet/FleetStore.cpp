@@ -1,8 +1,10 @@
 #include "fleet/FleetStore.h"
 
+#include "base/ProgramFolder.h"
 #include "history/HistoryAddress.h"
 #include "history/HistoryError.h"
 #include "history/HistorySchema.h"
+#include "settings/Properties.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +206,17 @@ std::unique_ptr<TFleetStore> TFleetStore::Open(const QString& history, const QSt
         error = e.Message();
     }
     return nullptr;
+}
+
+std::unique_ptr<TFleetStore> TFleetStore::OpenForFleet(const QString& fleetHistory, QString& error)
+{
+    QString history = fleetHistory;
+    if (history.trimmed().isEmpty()) {
+        TProperties settings(ProgramFolder());
+        settings.Load();
+        history = settings.History;
+    }
+    return Open(history, ProgramFolder(), error);
 }
 
 TFleetStore::TFleetStore(std::unique_ptr<THistoryConnection> connection) : connection_(std::move(connection))
