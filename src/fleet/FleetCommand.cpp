@@ -66,7 +66,7 @@ std::optional<TFleetFile> LoadFleet(const QString& path, int& status)
 std::unique_ptr<TFleetStore> OpenStore(const TFleetFile& fleet)
 {
     QString error;
-    auto store = TFleetStore::Open(fleet.History, ProgramFolder(), error);
+    auto store = TFleetStore::OpenForFleet(fleet.History, error);
     if (!store)
         Err(error);
     return store;

@@ -1,8 +1,10 @@
 #include "fleet/FleetStore.h"
 
+#include "base/ProgramFolder.h"
 #include "history/HistoryAddress.h"
 #include "history/HistoryError.h"
 #include "history/HistorySchema.h"
+#include "settings/Properties.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,17 +85,20 @@ const THistoryQuery InsertRun{
 #define QUORVEL_FLEET_RUN_COLUMNS                                                                                      \
     "SELECT site, file, started_ms, ended_ms, succeeded, log_file, entries, alarms_collected, alarms, trips,"         \
     " logger_entries, logger_level, logger_interval, error FROM fleet_run"
-const THistoryQuery LastRun{"fleet_run_last",
-                            QUORVEL_FLEET_RUN_COLUMNS " WHERE fleet = ? AND site = ? ORDER BY id DESC LIMIT 1"};
+// The last run with the site's last success and first attempt beside it:
+// one round trip a site, which is what a server store's status costs.
+const THistoryQuery LastRun{
+    "fleet_run_last",
+    "SELECT r.site, r.file, r.started_ms, r.ended_ms, r.succeeded, r.log_file, r.entries, r.alarms_collected, r.alarms,"
+    " r.trips, r.logger_entries, r.logger_level, r.logger_interval, r.error,"
+    " (SELECT s.ended_ms FROM fleet_run s WHERE s.fleet = r.fleet AND s.site = r.site AND s.succeeded = 1"
+    "  ORDER BY s.id DESC LIMIT 1),"
+    " (SELECT f.started_ms FROM fleet_run f WHERE f.fleet = r.fleet AND f.site = r.site ORDER BY f.id LIMIT 1)"
+    " FROM fleet_run r WHERE r.fleet = ? AND r.site = ? ORDER BY r.id DESC LIMIT 1"};
 const THistoryQuery LastAlarmRun{
     "fleet_run_last_alarms",
     QUORVEL_FLEET_RUN_COLUMNS " WHERE fleet = ? AND site = ? AND alarms_collected = 1 ORDER BY id DESC LIMIT 1"};
 #undef QUORVEL_FLEET_RUN_COLUMNS
-const THistoryQuery LastSuccess{
-    "fleet_run_last_success",
-    "SELECT ended_ms FROM fleet_run WHERE fleet = ? AND site = ? AND succeeded = 1 ORDER BY id DESC LIMIT 1"};
-const THistoryQuery FirstAttempt{"fleet_run_first",
-                                 "SELECT started_ms FROM fleet_run WHERE fleet = ? AND site = ? ORDER BY id LIMIT 1"};
 const THistoryQuery SelectNotices{"fleet_notice_list", "SELECT notice FROM fleet_notice WHERE fleet = ? AND site = ?"};
 const THistoryQuery DeleteNotices{"fleet_notice_clear", "DELETE FROM fleet_notice WHERE fleet = ? AND site = ?"};
 const THistoryQuery InsertNotice{"fleet_notice_add", "INSERT INTO fleet_notice (fleet, site, notice) VALUES (?, ?, ?)"};
@@ -203,6 +208,17 @@ std::unique_ptr<TFleetStore> TFleetStore::Open(const QString& history, const QSt
     return nullptr;
 }
 
+std::unique_ptr<TFleetStore> TFleetStore::OpenForFleet(const QString& fleetHistory, QString& error)
+{
+    QString history = fleetHistory;
+    if (history.trimmed().isEmpty()) {
+        TProperties settings(ProgramFolder());
+        settings.Load();
+        history = settings.History;
+    }
+    return Open(history, ProgramFolder(), error);
+}
+
 TFleetStore::TFleetStore(std::unique_ptr<THistoryConnection> connection) : connection_(std::move(connection))
 {
 }
@@ -268,11 +284,14 @@ void TFleetStore::Migrate()
 TSiteStatus TFleetStore::Status(const QString& fleet, const QString& site)
 {
     TSiteStatus status;
-    connection_->Run(LastRun, {fleet, site}, [&status](const THistoryRow& row) { status.LastAttempt = RunFrom(row); });
+    connection_->Run(LastRun, {fleet, site}, [&status](const THistoryRow& row) {
+        status.LastAttempt = RunFrom(row);
+        if (!row.IsNull(14))
+            status.LastSuccess = FromMs(row.Int(14));
+        status.FirstAttempt = FromMs(row.Int(15));
+    });
     if (!status.LastAttempt)
         return status;
-    connection_->Run(LastSuccess, {fleet, site}, [&status](const THistoryRow& row) { status.LastSuccess = FromMs(row.Int(0)); });
-    connection_->Run(FirstAttempt, {fleet, site}, [&status](const THistoryRow& row) { status.FirstAttempt = FromMs(row.Int(0)); });
     std::optional<TSiteRunRecord> alarms;
     if (status.LastAttempt->AlarmsCollected)
         alarms = status.LastAttempt;

@@ -69,6 +69,9 @@ public:
     // setting's text: empty for History.sqlite in `programFolder`) and brings
     // its schema up to date. Null with `error` set when it cannot.
     static std::unique_ptr<TFleetStore> Open(const QString& history, const QString& programFolder, QString& error);
+    // The store of a fleet: its History key, else the program's "History"
+    // setting, else History.sqlite in the program folder.
+    static std::unique_ptr<TFleetStore> OpenForFleet(const QString& fleetHistory, QString& error);
     explicit TFleetStore(std::unique_ptr<THistoryConnection> connection);
     ~TFleetStore();
     TFleetStore(const TFleetStore&) = delete;

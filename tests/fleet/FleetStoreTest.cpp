@@ -4,10 +4,13 @@
 #include "fleet/FleetStatus.h"
 #include "fleet/FleetStore.h"
 #include "fleet/RetryPolicy.h"
+#include "base/ProgramFolder.h"
 #include "history/HistoryAddress.h"
+#include "settings/Properties.h"
 #include "support/PgCluster.h"
 #include "support/TempFolder.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -234,4 +237,27 @@ TEST(RetryPolicyTest, StopsAtTheFirstSuccess)
     EXPECT_TRUE(TRetryPolicy().Run(clock, [&] { return ++tries == 3; }));
     EXPECT_EQ(tries, 3);
     EXPECT_EQ(clock.pauses, (std::vector<std::chrono::milliseconds>{1s, 2s}));
+}
+
+TEST(FleetStoreOpenTest, FleetWithoutHistoryUsesTheProgramsSetting)
+{
+    QuorvelTest::TempFolder folder;
+    const QString file = folder.file("Setting.sqlite");
+    {
+        TProperties settings(ProgramFolder());
+        settings.Load();
+        settings.History = HistorySqliteScheme + file;
+        settings.Save();
+    }
+    QString error;
+    EXPECT_TRUE(TFleetStore::OpenForFleet(QString(), error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    // The fleet's own key wins.
+    const QString own = folder.file("Own.sqlite");
+    EXPECT_TRUE(TFleetStore::OpenForFleet(HistorySqliteScheme + own, error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    TProperties settings(ProgramFolder());
+    settings.Load();
+    settings.History.clear();
+    settings.Save();
 }

@@ -142,7 +142,7 @@ bool TDlgFleet::Reload()
         return false;
     }
     QString error;
-    const std::unique_ptr<TFleetStore> store = TFleetStore::Open(fleet.Fleet->History, ProgramFolder(), error);
+    const std::unique_ptr<TFleetStore> store = TFleetStore::OpenForFleet(fleet.Fleet->History, error);
     if (!store) {
         model_.SetRows({});
         status_->setText(error);
