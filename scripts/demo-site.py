@@ -11,8 +11,17 @@ FOLDER/home/st, FOLDER/home/Adf            the units' application files
 The site lists the simulator's three units (each with one room) and the
 devices its logger records, with names, so that the units list and the log's
 devices are full before any scan; short time-outs so that a scan of absent
-units is quick. A site left by an older demonstration (an empty site of 103
-bytes) is replaced; a newer one is kept, with the user's changes.
+units is quick. The simulator runs the rooms with its plant model: a freezer
+near -20.0C, a chiller near 2.0C and a fridge near 4.0C, each set point and
+differential read from the unit's own settings, with compressors cycling,
+defrosts every few hours and door openings. The logger already holds a week
+of their history, in which the freezer's door was left open on the third day
+and the chiller's and the fridge's compressors failed later in the week, so
+the log and its report show excursions past the site's food-safety limits
+(the ini file's "Limits" section); an hour after the simulator starts the
+freezer's door is left open again. A site left by an older demonstration (an
+empty site of 103 bytes, or one with the random-walk devices) is replaced; a
+newer one is kept, with the user's changes.
 """
 import os
 import struct
@@ -23,18 +32,32 @@ import zlib
 UNITS = [(3, "FREEZER3", 0x0C05), (5, "CHILLER5", 0x0C05), (12, "FRIDGE12", 0x0C05)]
 
 # The simulated site, and the stored-settings addresses of its units'
-# application, where the trip flags are found.
+# application, where the trip flags, set point (EE 32, tenths) and
+# differential (EE 34, tenths) are found. The plant's time starts with the
+# logger's oldest entry, a week (2016 entries of five minutes) before now, so
+# the faults at minutes 2950, 6600 and 8400 are on days 3, 5 and 6 of the
+# history and the one at minute 10140 comes an hour after the start. The
+# buffer leaves room for the last values in the program's 32 KiB log image.
 SCENARIO = """\
 unit 3 alarms 0x0009 name FREEZER3
 unit 5 name CHILLER5
 unit 12 app 0x0C05 name FRIDGE12
 unit 12 ee 12 words 0x00A0
 unit 3 ee 32 bytes 0x38 0xFF 20 3 5
-unit 5 ee 32 bytes 0x1E 0x00 15 1 1
+unit 5 ee 32 bytes 0x14 0x00 15 1 1
 unit 12 ee 32 bytes 0x28 0x00 25 2 7
-logger prefill 400
-logger fast 5000
-logger devices sensor:0x61:2 sensor:0x62:2 trip:0x63 sensor:0x29:2 output:0x19 onoff:0x1A asm:0x0223
+logger interval 300
+logger buffer 32000
+logger prefill 2016
+logger devices sensor:0x18:2 sensor:0x19:2 sensor:0x28:2 sensor:0x60:2 sensor:0x61:2 trip:0x1B trip:0x2A output:0x19 output:0x61 onoff:0x18 onoff:0x1A onoff:0x28 onoff:0x60 asm:0x0223
+plant seed 30
+plant room 3 set-ee 32 diff-ee 34 defrost-first 150 defrost-every 360 leak 720 high 70
+plant room 5 set-ee 32 diff-ee 34 defrost-first 60 defrost-every 480 ambient 150 high 30
+plant room 12 set-ee 32 diff-ee 34 defrost-first 240 defrost-every 360 ambient 180 high 30
+plant fault 3 door 2950 70
+plant fault 5 compressor 6600 300
+plant fault 12 compressor 8400 240
+plant fault 3 door 10140 60
 """
 
 # The units' application: its named EE addresses and the definition file of
@@ -58,15 +81,29 @@ def device(name, address, subtype, exponent, unit):
     return text(name, 11) + struct.pack("<HBBBbc", address, 1, subtype, 0, exponent, unit)
 
 
+# The logged devices by the plant's channels: input 1 the room air, 2 the
+# evaporator coil (subtype 2: degrees C in tenths), 3 the compressor's trip,
+# 4 the door switch (subtype 8: trip inputs); output 1 the compressor (on/off),
+# 2 the evaporator fan (variable, %), 3 the defrost heater; ASM message 1 the
+# room's actual in tenths (exponent -1).
+SENSORS = [("FRZ AIR", 0x18, 2), ("FRZ COIL", 0x19, 2), ("FRZ DOOR", 0x1B, 8), ("CHILL AIR", 0x28, 2),
+           ("CHILL TRIP", 0x2A, 8), ("FRIDGE AIR", 0x60, 2), ("FRDG COIL", 0x61, 2)]
+OUTPUTS = [("FRZ COMP", 0x18, 0), ("FRZ FAN", 0x19, 1), ("FRZ DEFR", 0x1A, 0), ("CHILL COMP", 0x28, 0),
+           ("FRDG COMP", 0x60, 0), ("FRDG FAN", 0x61, 1)]
+ASMS = [("FRZ ROOM", 0x0223)]
+LOG_INTERVAL = 300
+# The food-safety limits of the report: the air of each room ("low,high").
+LIMITS = [("FRZ AIR", "-25.0,-12.0"), ("FRZ ROOM", "-25.0,-12.0"), ("CHILL AIR", "0.0,6.0"),
+          ("FRIDGE AIR", "0.0,8.0")]
+
+
 def write_site(site):
-    # Sensors (subtype 2: degrees C in tenths; 8: a trip input) on units 12
-    # and 5, outputs (1 variable, 0 on/off) and the room value (ASM) of unit 3.
-    sensors = [device("FRIDGE AIR", 0x61, 2, 1, b"C"), device("FRDG EVAP", 0x62, 2, 1, b"C"),
-               device("FRDG TRIP", 0x63, 8, 0, b" "), device("CHILL AIR", 0x29, 2, 1, b"C")]
-    outputs = [device("FRZ FAN", 0x19, 1, 0, b"%"), device("FRZ COMP", 0x1A, 0, 0, b"%")]
-    asms = [device("FRZ ROOM", 0x0223, 0, 1, b"C")]
+    sensors = [device(name, address, subtype, -1 if subtype == 2 else 0, b"C" if subtype == 2 else b" ")
+               for name, address, subtype in SENSORS]
+    outputs = [device(name, address, subtype, 0, b"%") for name, address, subtype in OUTPUTS]
+    asms = [device(name, address, 0, -1, b"C") for name, address in ASMS]
     record = struct.pack("<H", 0x101) + text("Simulated site", 41) + text("", 41) + b"\0"
-    record += struct.pack("<HHIH", 900, 0, 0, 0)
+    record += struct.pack("<HHIH", LOG_INTERVAL, 0, 0, 0)
     # The units list counts each unit and its airspace; only the units are stored.
     record += struct.pack("<h", 2 * len(UNITS))
     for number, name, app in UNITS:
@@ -96,7 +133,7 @@ def png(pixels):
 def write_map(site):
     """A floor plan (three rooms, one per unit) and its labels in the ini
     file's "SiteMap" section: the units and a few of the logged devices,
-    placed in their rooms."""
+    placed in their rooms; and the food-safety limits ("Limits")."""
     folder = os.path.dirname(site)
     ini_path = site[:-4] + ".ini"
     width, height = 480, 320
@@ -123,13 +160,16 @@ def write_map(site):
         out.write(png(pixels))
     ini = open(ini_path).read() if os.path.exists(ini_path) else ""
     if "[SiteMap]" not in ini:
-        labels = ["U,3,40,40", '"A","FRZ ROOM",40,90', 'O,"FRZ FAN",40,130',
-                  "U,5,190,40", 'S,"CHILL AIR",190,90',
-                  "U,12,340,40", 'S,"FRIDGE AIR",340,90', 'S,"FRDG EVAP",340,130']
+        labels = ["U,3,40,40", '"A","FRZ ROOM",40,90', 'S,"FRZ COIL",40,130', 'O,"FRZ COMP",40,170',
+                  'O,"FRZ FAN",40,210', "U,5,190,40", 'S,"CHILL AIR",190,90', 'O,"CHILL COMP",190,130',
+                  "U,12,340,40", 'S,"FRIDGE AIR",340,90', 'S,"FRDG COIL",340,130', 'O,"FRDG COMP",340,170',
+                  'O,"FRDG FAN",340,210']
         ini += "[SiteMap]\nImage=DemoMap.png\n" + "".join(
             "MO%03d=%s\n" % (n, label) for n, label in enumerate(labels, 1))
-        with open(ini_path, "w") as out:
-            out.write(ini)
+    if "[Limits]" not in ini:
+        ini += "[Limits]\n" + "".join("%s=%s\n" % limit for limit in LIMITS)
+    with open(ini_path, "w") as out:
+        out.write(ini)
 
 
 def write_file(path, content, newline=None):
@@ -141,7 +181,8 @@ def write_file(path, content, newline=None):
 def main(folder):
     os.makedirs(os.path.join(folder, "sites"), exist_ok=True)
     site = os.path.join(folder, "sites", "Demo.ste")
-    if not os.path.isfile(site) or os.path.getsize(site) <= 103:
+    # An older demonstration's site: empty, or with the random walks' devices.
+    if not os.path.isfile(site) or os.path.getsize(site) <= 103 or b"FRZ AIR" not in open(site, "rb").read():
         write_site(site)
     write_map(site)
     write_file(os.path.join(folder, "site.scn"), SCENARIO)

@@ -6,9 +6,11 @@
 # build/demo (or $QUORVEL_DEMO), so the user's own settings are left alone.
 # Extra arguments go to the program; SIM_ARGS adds simulator options, for
 # instance SIM_ARGS="--baud 4800 --corrupt 0.0005".
-# The simulated site has three units (one with alarms, one with trips) and a
-# logger that already holds a few hundred entries and logs every few seconds;
-# the demonstration site lists those units and names the logger's devices.
+# The simulated site has three units (a freezer, a chiller and a fridge run
+# by the simulator's plant model; one with alarms, one with trips) and a
+# logger that already holds a week of their history; the site's time runs
+# sixty times real time (a log entry every five seconds); the demonstration
+# site lists those units and names the logger's devices.
 # With no display the program runs unattended (-ALGFPT: connect locally,
 # download the log, collect alarms and trips, set the logger's clock) and the
 # launch file, the error log and the log files are printed.
@@ -37,7 +39,8 @@ if ! grep -q '^Comms\\LocalPort=' "$conf" 2>/dev/null; then
 fi
 
 # shellcheck disable=SC2086
-"$root/build/tools/sitesim/quorvel-sim" --link "$port" --scenario "$scenario" ${SIM_ARGS:-} > "$demo/sim.out" &
+"$root/build/tools/sitesim/quorvel-sim" --link "$port" --scenario "$scenario" --time-scale 60 ${SIM_ARGS:-} \
+  > "$demo/sim.out" &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done

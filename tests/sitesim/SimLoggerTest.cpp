@@ -3,6 +3,7 @@
 // the commands and the fast clock. The model's own log check is the judge of
 // every ring the simulator writes.
 #include "SimLogger.h"
+#include "SimLoggerImage.h"
 #include "SimLoggerSettings.h"
 
 #include "logger/Log1.h"
@@ -27,30 +28,12 @@ constexpr uint32_t TenOhOhTwenty = Quorvel1::LoggerDateToStamp({45180, 10, 0, 20
 
 std::vector<uint8_t> Read(const SimMemory& memory, SimMemory::Space space, uint16_t address, std::size_t length)
 {
-    std::vector<uint8_t> bytes(length);
-    for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = memory.Byte(space, uint16_t(address + i));
-    return bytes;
+    return SimTest::ReadBytes(memory, space, address, length);
 }
 
-// The program's model of the logger, filled from the simulator's memory the
-// way the program reads it.
 std::unique_ptr<TLog1> Model(const SimMemory& memory)
 {
-    auto log = std::make_unique<TLog1>();
-    log->Header = *Quorvel1::TLogHeader::Parse(Read(memory, Ram, Header, 12));
-    log->Status = *Quorvel1::TLogStatus::Parse(Read(memory, Ram, log->Header.StatusAddress, 32));
-    log->Control = *Quorvel1::TLogControl::Parse(Read(memory, Ram, log->Header.ControlAddress, 12));
-    const auto config = Read(memory, Ee, log->Header.ConfigStart, std::size_t(log->Header.ConfigSize()));
-    std::copy(config.begin(), config.end(), log->ConfigImage.begin());
-    for (uint8_t count : log->Status.Counts)
-        log->LoggedDevices = uint16_t(log->LoggedDevices + count);
-    log->BufferLength = log->Control.BufferSize;
-    const auto ring = Read(memory, Ram, log->Control.BufferAddress, log->Control.BufferSize);
-    std::copy(ring.begin(), ring.end(), log->DataArea.begin());
-    for (int i = 0; i < log->LoggedDevices; ++i)
-        log->SetLastValue(i, memory.Word(Ram, uint16_t(log->Status.LastValuesAddress + 2 * i)));
-    return log;
+    return SimTest::LoggerImage(memory, Header);
 }
 
 bool ModelChecksLog(const SimMemory& memory)

@@ -47,6 +47,16 @@ TEST(SimOptions, BadOptionsAreUsageErrors)
     EXPECT_THROW(SimOptions::Parse({"--drop", "1.5"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--nak", "x"}), SimUsageError);
     EXPECT_THROW(SimOptions::Parse({"--stall-after", "3x"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "0"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "100001"}), SimUsageError);
+    EXPECT_THROW(SimOptions::Parse({"--time-scale", "1.5"}), SimUsageError);
+}
+
+TEST(SimOptions, TheSitesTimeRunsInRealTimeUnlessScaled)
+{
+    EXPECT_EQ(SimOptions::Parse({}).TimeScale, 1u);
+    EXPECT_EQ(SimOptions::Parse({"--time-scale", "60"}).TimeScale, 60u);
+    EXPECT_EQ(SimOptions::Parse({"--time-scale=100000"}).TimeScale, 100000u);
 }
 
 TEST(SimOptions, CountsAreWholeNumbersAsInScenarios)

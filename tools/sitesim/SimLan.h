@@ -60,6 +60,9 @@ public:
 
     // The unit of that number, or nullptr when there is none.
     SimUnit* Unit(uint8_t number);
+    // Brings the alarm table up to the units' alarm words, after something
+    // other than a command changed them (the plant model's rooms).
+    void WriteAlarmTable() { writeAlarmTable(); }
     const SimLanCounts& Counts() const { return counts_; }
 
 private:

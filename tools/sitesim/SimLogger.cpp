@@ -39,16 +39,24 @@ uint16_t loggedValue(uint8_t type, uint16_t reading)
 } // namespace
 
 SimLogger::SimLogger(SimMemory& memory, const SimLoggerSettings& settings, uint16_t headerAddress,
-                     TimePoint now, uint32_t localClock)
-    : memory_(memory), settings_(settings), header_(headerAddress), random_(settings.Seed), clock_(localClock),
-      lastAdvance_(now)
+                     TimePoint now, uint32_t localClock, SimLoggerSource* source)
+    : memory_(memory), settings_(settings), header_(headerAddress), source_(source), random_(settings.Seed),
+      clock_(localClock), lastAdvance_(now)
 {
     writeHeader();
     writeConfig();
     restart();
     const uint16_t onGrid = timer_;
-    for (uint32_t i = 0; i < settings_.Prefill; ++i)
+    for (uint32_t i = 0; i < settings_.Prefill; ++i) {
+        if (source_)
+            source_->Run(interval_);
         makeEntry();
+    }
+    if (source_) {
+        source_->Run(onGrid);
+        for (Device& device : devices_)
+            sample(device);
+    }
     // The prefilled entries were made one interval apart up to the grid
     // point before now, as if logging had run that long.
     timer_ = onGrid;
@@ -156,6 +164,10 @@ void SimLogger::restart()
 {
     readConfig();
     for (Device& device : devices_) {
+        if (sample(device)) {
+            device.Logged = loggedValue(device.Type, device.Reading);
+            continue;
+        }
         switch (device.Type) {
         case SimDevSensor: device.Reading = uint16_t(random_() % (SensorTop + 1)); break;
         case SimDevTrip: device.Reading = uint16_t(random_() % 2); break;
@@ -187,7 +199,7 @@ void SimLogger::Advance(TimePoint now)
     // Fast time: `interval` logger seconds every FastMs milliseconds.
     const bool fast = settings_.FastMs != 0 && interval_ != 0;
     const uint64_t perSecond = fast ? uint64_t(settings_.FastMs) * 1'000'000 : 1'000'000'000;
-    carry_ += uint64_t(elapsed.count()) * (fast ? interval_ : 1);
+    carry_ += uint64_t(elapsed.count()) * (fast ? interval_ : timeScale_);
     const uint64_t seconds = carry_ / perSecond;
     carry_ %= perSecond;
     if (seconds > 0)
@@ -210,10 +222,32 @@ uint32_t SimLogger::LocalClockNow()
 
 void SimLogger::step(uint64_t seconds)
 {
-    clock_ += uint32_t(seconds);
-    timer_ = uint16_t(std::min<uint64_t>(timer_ + seconds, 0xFFFF));
-    makeDueEntries();
+    while (seconds > 0) {
+        // The source's time stops at each entry, so every entry holds the
+        // values of its own moment however much time this step covers.
+        uint64_t piece = seconds;
+        if (source_ && interval_ != 0 && !held_ && timer_ < interval_)
+            piece = std::min<uint64_t>(piece, interval_ - timer_);
+        if (source_)
+            source_->Run(piece);
+        clock_ += uint32_t(piece);
+        timer_ = uint16_t(std::min<uint64_t>(timer_ + piece, 0xFFFF));
+        makeDueEntries();
+        seconds -= piece;
+    }
+    for (Device& device : devices_)
+        sample(device);
     publish();
+}
+
+bool SimLogger::sample(Device& device) const
+{
+    if (!source_)
+        return false;
+    const std::optional<uint16_t> reading = source_->Reading(device.Type, device.Address, device.SensorType);
+    if (reading)
+        device.Reading = *reading;
+    return reading.has_value();
 }
 
 void SimLogger::makeDueEntries()
@@ -244,8 +278,10 @@ void SimLogger::dropOldest()
 
 bool SimLogger::makeEntry()
 {
-    for (Device& device : devices_)
-        wander(device);
+    for (Device& device : devices_) {
+        if (!sample(device))
+            wander(device);
+    }
     std::vector<SimLogCode> codes;
     uint32_t length = 0;
     for (const Device& device : devices_) {
@@ -259,11 +295,20 @@ bool SimLogger::makeEntry()
             return false;
         dropOldest();
     }
-    std::vector<uint8_t> ring = bytes(Space::Ram, BufferAddress(), settings_.BufferSize);
+    // Only the bytes the entry touches, read and written round the ring.
+    const std::size_t touched = (end_.Bit + length + 7) / 8;
+    std::vector<uint8_t> window(touched);
+    const auto ringAddress = [&](std::size_t i) {
+        return uint16_t(BufferAddress() + (end_.Byte + i) % settings_.BufferSize);
+    };
+    for (std::size_t i = 0; i < touched; ++i)
+        window[i] = memory_.Byte(Space::Ram, ringAddress(i));
+    SimRingPosition at{0, end_.Bit};
     for (const SimLogCode& code : codes)
-        WriteLogCode(ring, end_, code);
-    for (std::size_t i = 0; i < ring.size(); ++i)
-        memory_.SetByte(Space::Ram, uint16_t(BufferAddress() + i), ring[i]);
+        WriteLogCode(window, at, code);
+    for (std::size_t i = 0; i < touched; ++i)
+        memory_.SetByte(Space::Ram, ringAddress(i), window[i]);
+    end_ = RingAdvance(end_, length, settings_.BufferSize);
     for (Device& device : devices_)
         device.Logged = loggedValue(device.Type, device.Reading);
     entryBits_.push_back(length);

@@ -18,7 +18,12 @@
 // 1 restart with the configuration now in EE, 2 report the clock, 4 set the
 // clock, 8 hold (parameter non-zero) or release, 0x18 release and count no
 // new entries. Results are written before the command byte is cleared.
+//
+// With a source (the plant model) the devices it runs read its values, and
+// its time runs with the logger's, stopping at each entry's time; the other
+// devices keep their random walks, which exercise every code length.
 #include "SimLogEncoder.h"
+#include "SimLoggerSource.h"
 #include "SimLoggerSettings.h"
 #include "SimMemory.h"
 
@@ -70,9 +75,14 @@ public:
     // Installs the logger in `memory` with its header at `headerAddress`,
     // writes its configuration into EE, starts logging at `localClock` (the
     // local date and time as seconds since 1970) and makes the prefilled
-    // entries, the newest on the grid point before now.
+    // entries, the newest on the grid point before now. A `source` is
+    // started at the oldest prefilled entry and run up to now.
     SimLogger(SimMemory& memory, const SimLoggerSettings& settings, uint16_t headerAddress, TimePoint now,
-              uint32_t localClock);
+              uint32_t localClock, SimLoggerSource* source = nullptr);
+
+    // Logger seconds for each second of real time (1 by default); "logger
+    // fast" has the last word.
+    void SetTimeScale(uint32_t scale) { timeScale_ = scale; }
 
     // Lets the logger's time run up to `now`, making the entries that fall due.
     void Advance(TimePoint now);
@@ -121,6 +131,7 @@ private:
     bool makeEntry();
     void dropOldest();
     void wander(Device& device);
+    bool sample(Device& device) const;
     void execute();
     void publish();
     uint32_t ringCapacityBits() const;
@@ -129,6 +140,8 @@ private:
     SimMemory& memory_;
     SimLoggerSettings settings_;
     uint16_t header_;
+    SimLoggerSource* source_;
+    uint32_t timeScale_ = 1;
     std::mt19937_64 random_;
     std::vector<Device> devices_;
     std::array<uint8_t, 5> groupCounts_{};

@@ -11,6 +11,7 @@ namespace SiteSim {
 namespace {
 
 constexpr uint64_t MaxBaud = 4'000'000;
+constexpr uint64_t MaxTimeScale = 100'000; // a week in six seconds
 
 // Counts are read as the scenario's numbers are, and may not be negative.
 uint64_t parseCount(const std::string& name, const std::string& value)
@@ -38,6 +39,14 @@ uint32_t parseBaud(const std::string& name, const std::string& value)
     return uint32_t(baud);
 }
 
+uint32_t parseTimeScale(const std::string& name, const std::string& value)
+{
+    const uint64_t scale = parseCount(name, value);
+    if (scale < 1 || scale > MaxTimeScale)
+        throw SimUsageError(name + ": from 1 to " + std::to_string(MaxTimeScale) + ": " + value);
+    return uint32_t(scale);
+}
+
 } // namespace
 
 std::string SimOptions::Usage()
@@ -52,6 +61,7 @@ std::string SimOptions::Usage()
            "  --counts FILE       write counts as key=value lines at exit and on SIGUSR1\n"
            "  --dump-logger FILE  write the data logger's state at exit and on SIGUSR1\n"
            "  --modem             answer as a Hayes modem; the site is reached by dialling\n"
+           "  --time-scale N      the site's time (logger clock, plant) runs N times real time\n"
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --corrupt RATE      probability that a sent byte is corrupted\n"
            "  --drop RATE         probability that a sent byte is lost\n"
@@ -78,6 +88,8 @@ SimOptions SimOptions::Parse(const std::vector<std::string>& arguments)
         {"--counts", [](SimOptions& o, const std::string&, const std::string& v) { o.CountsPath = v; }},
         {"--dump-logger", [](SimOptions& o, const std::string&, const std::string& v) { o.LoggerDumpPath = v; }},
         {"--baud", [](SimOptions& o, const std::string& n, const std::string& v) { o.Baud = parseBaud(n, v); }},
+        {"--time-scale",
+         [](SimOptions& o, const std::string& n, const std::string& v) { o.TimeScale = parseTimeScale(n, v); }},
         {"--seed", [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.Seed = parseCount(n, v); }},
         {"--corrupt",
          [](SimOptions& o, const std::string& n, const std::string& v) { o.Faults.CorruptRate = parseRate(n, v); }},

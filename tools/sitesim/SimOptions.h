@@ -23,6 +23,7 @@ struct SimOptions {
     std::string LoggerDumpPath; // the logger's state, written at exit and on SIGUSR1
     uint32_t Baud = 0;        // 0: no wire-speed pacing
     bool Modem = false;       // a Hayes modem in front of the interface unit
+    uint32_t TimeScale = 1;   // site seconds (logger, plant) per real second
     SimFaultSettings Faults;
     SimLanFaultSettings LanFaults; // drawn from the same --seed
 

@@ -21,6 +21,8 @@
 //                                       lists the lan and unit lines)
 //   modem WHAT VALUE                    the modem of --modem (SimModemSettings.h
 //                                       lists its lines)
+//   plant WHAT ...                      the plant model of the units' rooms
+//                                       (SimPlantSettings.cpp lists its lines)
 //
 // Addresses wrap at the top of the 64 KiB space. An unknown directive, a
 // missing or extra argument or a number out of range is an error that names
@@ -138,6 +140,11 @@ void parseModem(SimScenario& scenario, const Words& words, int line)
     ParseModemDirective(scenario.Modem, words, line);
 }
 
+void parsePlant(SimScenario& scenario, const Words& words, int line)
+{
+    ParsePlantDirective(scenario.Plant, words, line);
+}
+
 void parseLine(SimScenario& scenario, const Words& words, int line)
 {
     using Parser = std::function<void(SimScenario&, const Words&, int)>;
@@ -152,6 +159,7 @@ void parseLine(SimScenario& scenario, const Words& words, int line)
         {"lan", parseLan},
         {"unit", parseUnit},
         {"modem", parseModem},
+        {"plant", parsePlant},
     };
     const auto directive = directives.find(words[0]);
     if (directive == directives.end())

@@ -7,6 +7,7 @@
 #include "SimLanSettings.h"
 #include "SimLoggerSettings.h"
 #include "SimModemSettings.h"
+#include "SimPlantSettings.h"
 #include "SimMemory.h"
 #include "SimMemoryFill.h"
 
@@ -57,6 +58,7 @@ public:
     SimLoggerSettings Logger; // the data logger, installed at the LOGGER slot
     SimLanSettings Lan;       // the units on the LAN and the LAN buffer's timing
     SimModemSettings Modem;   // how the modem answers (with --modem)
+    SimPlantSettings Plant;   // the plant model of the units' rooms, when it has any
 };
 
 } // namespace SiteSim

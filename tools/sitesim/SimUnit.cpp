@@ -86,7 +86,7 @@ std::optional<SimLanData> SimUnit::answerRead(uint8_t code, const SimLanData& re
     case CodeIdentify:
         return words(settings_.AppId, 0);
     case CodeAlarmWord:
-        return words(settings_.AlarmWord, 0);
+        return words(AlarmWord(), 0);
     case CodeScaleWord:
         return words(settings_.ScaleWord, 0);
     case CodeIdentityBytes:
@@ -125,6 +125,14 @@ std::optional<SimLanData> SimUnit::answerAirspace(std::size_t index, uint8_t cod
     default:
         return std::nullopt;
     }
+}
+
+uint16_t SimUnit::AlarmWord() const
+{
+    uint16_t word = settings_.AlarmWord;
+    for (uint16_t bits : roomAlarms_)
+        word |= bits;
+    return word;
 }
 
 void SimUnit::ClearMaxMins()

@@ -6,6 +6,7 @@
 #include "SimLanSettings.h"
 #include "SimMemory.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -32,9 +33,14 @@ public:
     void ClearMaxMins();
     void Reset() { settings_.AlarmWord |= SimLanWire::AlarmSystemReset; }
 
-    uint16_t AlarmWord() const { return settings_.AlarmWord; }
+    // The alarms set by the scenario and by commands, with those its rooms
+    // raise now (a clear cannot take away a condition that still holds).
+    uint16_t AlarmWord() const;
+    // The alarms the plant model's room at airspace 1..15 raises.
+    void SetRoomAlarms(std::size_t airspace, uint16_t bits) { roomAlarms_[airspace - 1] = bits; }
     // Airspace 1..15.
     const SimAirspace& Airspace(std::size_t index) const { return settings_.Airspaces[index - 1]; }
+    SimAirspace& Airspace(std::size_t index) { return settings_.Airspaces[index - 1]; }
     SimMemory& Memory() { return *memory_; }
     const SimMemory& Memory() const { return *memory_; }
 
@@ -45,6 +51,7 @@ private:
     void writeIdentity();
 
     SimUnitSettings settings_;
+    std::array<uint16_t, SimUnitSettings::MaxAirspaces> roomAlarms_{};
     std::unique_ptr<SimMemory> memory_; // 128 KiB: not on the stack
 };
 

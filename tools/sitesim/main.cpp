@@ -33,7 +33,7 @@ int serve(const SimOptions& options)
 
     // The LAN, its units and the data logger, on one clock.
     SimSite site(*memory, scenario, options.LanFaults, options.Faults.Seed, SimPacer::Clock::now(),
-                 SimLogger::LocalClockNow());
+                 SimLogger::LocalClockNow(), options.TimeScale);
     SimLogger* const logger = site.Logger();
     link.SetWriteHook([&](SimMemory::Space space, uint16_t address, std::size_t length) {
         site.OnWrite(space, address, length, SimPacer::Clock::now());
