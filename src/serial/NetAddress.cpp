@@ -36,7 +36,7 @@ QString hostNameProblem(const QString& host)
         numeric = numeric && isAsciiDigit(c);
     }
     // All digits and dots reads as an IPv4 address, and must be one:
-    // "10.0.0.300" is a typing error, not a name to look up.
+    // "127.0.0.300" is a typing error, not a name to look up.
     if (numeric) {
         in_addr address {};
         if (::inet_pton(AF_INET, host.toLatin1().constData(), &address) != 1)

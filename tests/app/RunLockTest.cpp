@@ -140,7 +140,7 @@ TEST(RunLockNames, EachSiteAndLineHasItsOwnFileInTheFolder)
     EXPECT_NE(a, TRunLock::SitePath("/pf/", "/sites/b.ste"));
     EXPECT_NE(a, TRunLock::LinePath("/pf/", "/sites/a.ste"));
     EXPECT_NE(TRunLock::LinePath("/pf/", "/dev/ttyS0"), TRunLock::LinePath("/pf/", "/dev/ttyS1"));
-    for (const QString& path : {a, TRunLock::LinePath("/pf/", "tcp://10.0.0.1:4001")}) {
+    for (const QString& path : {a, TRunLock::LinePath("/pf/", "tcp://127.0.0.11:4001")}) {
         EXPECT_TRUE(path.startsWith("/pf/QW1Run-")) << path.toStdString();
         EXPECT_TRUE(path.endsWith(".lock")) << path.toStdString();
         EXPECT_FALSE(path.mid(4).contains('/')) << path.toStdString();
@@ -156,12 +156,12 @@ class LaunchLineNameTest : public testing::TestWithParam<LineNameCase> {};
 
 TEST_P(LaunchLineNameTest, LocalWinsOverRemoteAndNoneWithoutEither)
 {
-    EXPECT_EQ(LaunchLineName(GetParam().options, "/dev/ttyS3", "tcp://10.0.0.7:4001"), GetParam().expected);
+    EXPECT_EQ(LaunchLineName(GetParam().options, "/dev/ttyS3", "tcp://127.0.0.17:4001"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, LaunchLineNameTest,
                          testing::Values(LineNameCase{"-ALG", "/dev/ttyS3"}, LineNameCase{"-ARLG", "/dev/ttyS3"},
-                                         LineNameCase{"-ANLG", "/dev/ttyS3"}, LineNameCase{"-ARNG", "tcp://10.0.0.7:4001"},
+                                         LineNameCase{"-ANLG", "/dev/ttyS3"}, LineNameCase{"-ARNG", "tcp://127.0.0.17:4001"},
                                          LineNameCase{"-ARG", "modem"}, LineNameCase{"-AG", ""},
                                          LineNameCase{"", ""}));
 

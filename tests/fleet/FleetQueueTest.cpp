@@ -77,6 +77,6 @@ TEST_P(SiteLineTest, AddressThenLocalPortThenModem)
 
 INSTANTIATE_TEST_SUITE_P(Lines, SiteLineTest,
                          testing::Values(LineCase{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB1", 'N'},
-                                         LineCase{" tcp://10.0.0.5:4001 ", "", "tcp://10.0.0.5:4001", 'N'},
+                                         LineCase{" tcp://127.0.0.15:4001 ", "", "tcp://127.0.0.15:4001", 'N'},
                                          LineCase{"", "/dev/ttyS0", "/dev/ttyS0", 'L'},
                                          LineCase{"  ", "", "modem", 'R'}));

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadAddress{"tcp://[]:4001", "'' is not an IPv6 address"},
         BadAddress{"tcp://[fe80::zz]:4001", "'fe80::zz' is not an IPv6 address"},
         BadAddress{"tcp://[::1]4001", "no port after the host (HOST:PORT)"},
-        BadAddress{"tcp://10.0.0.300:4001", "'10.0.0.300' is not an IPv4 address"},
+        BadAddress{"tcp://127.0.0.300:4001", "'127.0.0.300' is not an IPv4 address"},
         BadAddress{"tcp://host name:4001", "the host name has a character that is not allowed (' ')"},
         BadAddress{"tcp://user@host:4001", "the host name has a character that is not allowed ('@')"},
         BadAddress{"tcp://a..b:4001", "the host name has an empty part"},
