@@ -119,11 +119,14 @@ TEST_F(UnitViewTest, AUnitShowsItsTitleAirspacesAndSettingsLive)
     EXPECT_EQ(QStringList({Airspace(0, 0), Airspace(1, 0), Airspace(2, 0)}),
               QStringList({"Room 1", "Room 2", "Creep 1"}));
 
-    // Values from an earlier run's image file show as "* value" until read.
-    ASSERT_TRUE(WaitFor([&] {
-        return Airspace(0, 2) == "-18.2C" && Setting(2) == "258" && Setting(1) == "Three"
-               && View().Alarms()->count() == 1;
-    }));
+    // Values from an earlier run's image file show as "* value" until read;
+    // reading the unit's whole EE image takes about nine seconds of line time.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Airspace(0, 2) == "-18.2C" && Setting(2) == "258" && Setting(1) == "Three"
+                   && View().Alarms()->count() == 1;
+        },
+        40000));
     EXPECT_EQ(Airspace(0, 1), "4.5C");
     EXPECT_EQ(Setting(0), "24.0C");
     EXPECT_EQ(View().Alarms()->item(0)->text(), "SENSOR FAILURE");
