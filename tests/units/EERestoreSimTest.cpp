@@ -46,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        jobs.clear(); // the handles go before the runner that frees their jobs
         runner.reset();
         site.Clear();
         QFile::remove(ProgramFolder() + "/Adf/FRIDGETEST.adf");

@@ -16,6 +16,7 @@ class LogReadingsTest : public UnitJobsTest {
 protected:
     ~LogReadingsTest() override
     {
+        jobs.clear(); // the handles go before the runner that frees their jobs
         runner.reset();
         if (sim)
             sim->Stop(); // its last dump goes into `folder`, which goes first

@@ -62,6 +62,7 @@ protected:
 
     void TearDown() override
     {
+        jobs.clear(); // the handles go before the runner that frees their jobs
         runner.reset();
         site.Clear(); // saves the images into the temporary folder
         QDir::setCurrent(startFolder);
