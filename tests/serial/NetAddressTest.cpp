@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAddress{"tcp://[::1]:4001", NetLineKind::Raw, "::1", 4001, "[::1]:4001"},
                     GoodAddress{"rfc2217://[2001:db8::17]:2217", NetLineKind::Rfc2217, "2001:db8::17", 2217,
                                 "[2001:db8::17]:2217"},
-                    GoodAddress{"tcp://[::ffff:10.1.2.3]:80", NetLineKind::Raw, "::ffff:10.1.2.3", 80,
-                                "[::ffff:10.1.2.3]:80"},
+                    GoodAddress{"tcp://[::ffff:127.1.2.3]:80", NetLineKind::Raw, "::ffff:127.1.2.3", 80,
+                                "[::ffff:127.1.2.3]:80"},
                     GoodAddress{"  tcp://router:23  ", NetLineKind::Raw, "router", 23, "router:23"},
                     GoodAddress{"tcp://ser2net_box:04001", NetLineKind::Raw, "ser2net_box", 4001,
                                 "ser2net_box:4001"}));
